@@ -1,0 +1,37 @@
+# The portal origin: one constant for the relay's check and the script's HD.
+set(PORTAL_ORIGIN "https://portal.harrowdel.de")
+
+# Built-in data generated at build time: the served web files (studio page joined
+# from studio/, images drawn by tools/web), the application icon, the desktop
+# adaptation script and the root certificate bundle of the relay.
+set(WEB_OUT ${CMAKE_BINARY_DIR}/web-out)
+set(GEN_DIR ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${GEN_DIR})
+
+file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/dist/* ${CMAKE_SOURCE_DIR}/studio/* ${CMAKE_SOURCE_DIR}/tools/web/*)
+
+add_custom_command(
+  OUTPUT ${GEN_DIR}/builtin_files.cpp ${GEN_DIR}/app_icon.cpp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_OUT}
+  COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tools/web/build-web.mjs ${CMAKE_SOURCE_DIR} ${WEB_OUT}
+  COMMAND embed files ${WEB_OUT}/web ${GEN_DIR}/builtin_files.cpp app::builtin_files
+  COMMAND embed blob ${WEB_OUT}/icons/icon.png ${GEN_DIR}/app_icon.cpp app::icon_png
+  DEPENDS embed ${WEB_SOURCES}
+  COMMENT "Building the built-in web files"
+  VERBATIM)
+
+configure_file(${CMAKE_SOURCE_DIR}/desktop-script/desktop.js ${GEN_DIR}/desktop.js @ONLY)
+add_custom_command(
+  OUTPUT ${GEN_DIR}/desktop_script.cpp
+  COMMAND embed blob ${GEN_DIR}/desktop.js ${GEN_DIR}/desktop_script.cpp app::desktop_script
+  DEPENDS embed ${GEN_DIR}/desktop.js
+  VERBATIM)
+
+set(CA_BUNDLE /etc/ssl/certs/ca-certificates.crt CACHE FILEPATH "PEM roots compiled into the relay")
+add_custom_command(
+  OUTPUT ${GEN_DIR}/ca_bundle.cpp
+  COMMAND embed blob ${CA_BUNDLE} ${GEN_DIR}/ca_bundle.cpp relay::ca_bundle_pem
+  DEPENDS embed ${CA_BUNDLE}
+  VERBATIM)
+

@@ -1,0 +1,1 @@
+// Desktop adaptation script: injected into every main-frame document.

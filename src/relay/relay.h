@@ -1,0 +1,57 @@
+// The portal relay: forwards one page request to the portal origin over HTTPS.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace relay {
+
+// The only origin the relay talks to (also the desktop script's HD).
+inline constexpr std::string_view kPortalOrigin = SONNELO_PORTAL_ORIGIN;
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct Request {
+  std::string url;
+  std::string method;
+  std::optional<std::string> body;
+  Headers headers;  // as the page wrote them
+};
+
+struct Response {
+  std::uint16_t status = 0;
+  Headers headers;  // lower-case names, trimmed first values
+  std::string body;
+};
+
+// How the client reaches and trusts servers. Pages cannot change it; tests use
+// `connect_to` (curl's host:port:host:port form) and their own certificate authority.
+struct ClientConfig {
+  std::string_view ca_pem;
+  std::string connect_to;
+};
+
+// The compiled-in root certificates, no redirection of connections.
+ClientConfig default_config();
+
+// Reads `url`, `method`, `body`, `headers` in this order; an error names the
+// argument and the command.
+std::variant<Request, std::string> parse_args(const nlohmann::json& args);
+
+// True when `url` begins with the portal origin followed by "/".
+bool allowed(std::string_view url);
+
+// The blocking HTTPS exchange; the error is a plain text.
+std::variant<Response, std::string> exchange(const Request& request, const ClientConfig& config);
+
+// The relay result record: status, headers, body in padded standard Base64.
+nlohmann::json to_json(const Response& response);
+
+}  // namespace relay

@@ -1,0 +1,1 @@
+// The studio page script; sections follow in path order.
