@@ -1,0 +1,123 @@
+// Audio toolkit: one audio context for decoding and making buffers, the WAV writers,
+// joining of parts, and the waveform of a result row. Nothing plays through the context.
+
+let AC = null;
+
+function ac() {
+  if (!AC) AC = new (window.AudioContext || window.webkitAudioContext)();
+  return AC;
+}
+
+// Older engines answer only through the callbacks, newer ones also with a promise;
+// whichever comes first settles. Reading the blob already yields a fresh copy, which the
+// decoder may detach.
+async function decode(blob) {
+  const bytes = await blob.arrayBuffer();
+  return new Promise((ok, fail) => {
+    const no = (e) => fail(e || new Error('Die Audiodaten konnten nicht gelesen werden.'));
+    const p = ac().decodeAudioData(bytes, ok, no);
+    if (p && p.then) p.then(ok, no);
+  });
+}
+
+const WAV_TOO_BIG = 'Das Ergebnis ist zu lang für eine WAV-Datei (mehr als 4 GB). Wähle MP3 oder teile es auf.';
+
+// The 44-byte header of a plain PCM WAV. An odd data chunk is followed by one pad byte,
+// which the RIFF size counts and the data length does not.
+function wavHead(ch, rate, bits, len) {
+  const riff = 36 + len + (len & 1);
+  if (riff > 0xFFFFFFFF) throw new Error(WAV_TOO_BIG);
+  const h = new DataView(new ArrayBuffer(44)), bytes = bits / 8;
+  const tag = (at, s) => { for (let i = 0; i < 4; i++) h.setUint8(at + i, s.charCodeAt(i)); };
+  tag(0, 'RIFF'); h.setUint32(4, riff, true); tag(8, 'WAVE');
+  tag(12, 'fmt '); h.setUint32(16, 16, true); h.setUint16(20, 1, true); h.setUint16(22, ch, true);
+  h.setUint32(24, rate, true); h.setUint32(28, rate * ch * bytes, true);
+  h.setUint16(32, ch * bytes, true); h.setUint16(34, bits, true);
+  tag(36, 'data'); h.setUint32(40, len, true);
+  return h.buffer;
+}
+
+function wavBlob(head, data, len) {
+  return new Blob(len & 1 ? [head, data, new Uint8Array(1)] : [head, data], { type: 'audio/wav' });
+}
+
+function wavFromPCM(pcm, rate, ch) {
+  return wavBlob(wavHead(ch, rate, 16, pcm.byteLength), pcm, pcm.byteLength);
+}
+
+function wavFromBuffer(ab) {
+  const ch = ab.numberOfChannels, frames = ab.length, len = frames * ch * 3;
+  const head = wavHead(ch, ab.sampleRate, 24, len);
+  const out = new Uint8Array(len);
+  for (let c = 0; c < ch; c++) put24(ab.getChannelData(c), frames, out, c * 3, ch * 3);
+  return wavBlob(head, out, len);
+}
+
+// Clamped to ±1, negatives scaled by 2^23 and the rest by 2^23-1, rounded half up;
+// a NaN falls through both clamps and becomes 0 at the final |0.
+function put24(src, frames, out, at, stride) {
+  for (let i = 0, o = at; i < frames; i++, o += stride) {
+    const s = src[i];
+    const v = Math.round(s < 0 ? (s < -1 ? -1 : s) * 0x800000 : (s > 1 ? 1 : s) * 0x7FFFFF) | 0;
+    out[o] = v; out[o + 1] = v >> 8; out[o + 2] = v >> 16;
+  }
+}
+
+function joinBuffers(list) {
+  const rate = list[0].sampleRate;
+  const chs = Math.max(...list.map((b) => b.numberOfChannels));
+  const gap = Math.round(rate * 0.12);
+  const len = list.reduce((n, b) => n + b.length, 0) + gap * (list.length - 1);
+  const out = ac().createBuffer(chs, len, rate);
+  let at = 0;
+  for (const b of list) {
+    for (let c = 0; c < chs; c++) {
+      out.getChannelData(c).set(b.getChannelData(Math.min(c, b.numberOfChannels - 1)), at);
+    }
+    at += b.length + gap;
+  }
+  return out;
+}
+
+function isWav(b) {
+  return b instanceof Blob && /wav/i.test(b.type);
+}
+
+function peaks(ab, n) {
+  const d = ab.getChannelData(0), step = Math.max(1, Math.floor(ab.length / n));
+  const pk = new Array(n).fill(0);
+  let top = 0;
+  for (let i = 0; i < n; i++) {
+    const end = Math.min((i + 1) * step, ab.length);
+    let m = 0;
+    for (let j = i * step; j < end; j += 4) {
+      const v = d[j] < 0 ? -d[j] : d[j];
+      if (v > m) m = v;
+    }
+    pk[i] = m;
+    if (m > top) top = m;
+  }
+  return top ? pk.map((v) => v / top) : pk;
+}
+
+function drawWave(cv, pk, prog) {
+  const W = cv.clientWidth, H = cv.clientHeight;
+  if (!W) return;
+  const r = Math.min(2, window.devicePixelRatio || 1);
+  cv.width = Math.max(1, Math.round(W * r));
+  cv.height = Math.round(H * r);
+  const g = cv.getContext('2d');
+  g.scale(r, r);
+  const n = pk.length, w = W / n, bw = Math.max(1.5, w - 1.5);
+  // One path per colour: the played bars, then the rest.
+  for (const played of [true, false]) {
+    g.beginPath();
+    for (let i = 0; i < n; i++) {
+      if ((i / n < prog) !== played) continue;
+      const h = Math.max(2, pk[i] * (H - 2)), x = i * w + 0.5, y = (H - h) / 2;
+      if (g.roundRect) g.roundRect(x, y, bw, h, 1); else g.rect(x, y, bw, h);
+    }
+    g.fillStyle = played ? '#B48AF7' : 'rgba(255,255,255,.24)';
+    g.fill();
+  }
+}

@@ -1,0 +1,136 @@
+// Joining, peaks, the WAV test, decoding in both decoder forms and the waveform bars.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { FakeBuffer, FakeContext, bufferOf, loadAudio } from './audio-fakes.mjs';
+
+const page = loadAudio();
+const filled = (len, v) => new Array(len).fill(v);
+
+test('joining leaves 120 ms of silence between parts only', () => {
+  for (const [rate, gap] of [[48000, 5760], [44100, 5292], [22050, 2646], [16000, 1920]]) {
+    const out = page.joinBuffers([bufferOf(rate, filled(rate, 0.5)), bufferOf(rate, filled(rate, -0.25))]);
+    assert.equal(out.length, 2 * rate + gap, `length at ${rate}`);
+    assert.equal(out.sampleRate, rate);
+    const d = out.getChannelData(0);
+    assert.equal(d[rate - 1], 0.5);
+    assert.ok(d.subarray(rate, rate + gap).every((v) => v === 0), `gap at ${rate}`);
+    assert.equal(d[rate + gap], -0.25);
+    assert.equal(d[d.length - 1], -0.25);
+  }
+  const three = page.joinBuffers([bufferOf(48000, [1]), bufferOf(48000, [2, 2]), bufferOf(48000, [3])]);
+  assert.equal(three.length, 4 + 2 * 5760);
+  assert.deepEqual([0, 5761, 5762, 11523].map((i) => three.getChannelData(0)[i]), [1, 2, 2, 3]);
+});
+
+test('a mono part fills every channel of a stereo result', () => {
+  const out = page.joinBuffers([bufferOf(48000, [0.5, 0.5]), bufferOf(48000, [0.25], [-0.25])]);
+  assert.equal(out.numberOfChannels, 2);
+  assert.deepEqual([...out.getChannelData(0).subarray(0, 2)], [0.5, 0.5]);
+  assert.deepEqual([...out.getChannelData(1).subarray(0, 2)], [0.5, 0.5]);
+  assert.equal(out.getChannelData(0)[5762], 0.25);
+  assert.equal(out.getChannelData(1)[5762], -0.25);
+});
+
+test('peaks of silence are 0, of a signal scaled so the loudest bin is 1', () => {
+  assert.deepEqual([...page.peaks(new FakeBuffer(1, 48000, 48000), 110)], filled(110, 0));
+
+  // Bin i starts with the value (i+1)/110; 1100 samples make bins of 10.
+  const ramp = new Float32Array(1100);
+  for (let i = 0; i < 110; i++) ramp[i * 10] = -(i + 1) / 110;
+  const pk = page.peaks(bufferOf(48000, ramp), 110);
+  assert.equal(pk.length, 110);
+  assert.equal(Math.max(...pk), 1);
+  pk.forEach((v, i) => assert.ok(Math.abs(v - (i + 1) / 110) < 1e-6, `bin ${i}`));
+
+  // Only every fourth sample of a bin is read, only channel 0, nothing after n × step.
+  const d = new Float32Array(1105);
+  d[0] = 0.5; d[13] = 0.9; d[1102] = 1; // bin 1 reads 10, 14 and 18; 1102 lies past 110 × 10
+  const right = new Float32Array(1105).fill(1);
+  assert.deepEqual([...page.peaks(bufferOf(48000, d, right), 110)], [1, ...filled(109, 0)]);
+
+  // Shorter than n: one sample a bin, the rest 0.
+  assert.deepEqual([...page.peaks(bufferOf(48000, [0.2, -0.4, 0.1]), 5)].map((v) => +v.toFixed(6)), [0.5, 1, 0.25, 0, 0]);
+});
+
+test('isWav looks at the declared type only', () => {
+  const table = [
+    [new Blob([], { type: 'audio/wav' }), true], [new Blob([], { type: 'audio/x-wav' }), true],
+    [new Blob([], { type: 'audio/WAVE' }), true], [new Blob(['RIFF'], { type: 'audio/mpeg' }), false],
+    [new Blob([]), false], [undefined, false], [null, false], [{ type: 'audio/wav' }, false],
+  ];
+  for (const [b, want] of table) assert.equal(page.isWav(b), want, String(b && b.type));
+});
+
+test('decode works with the callback and the promise decoder and passes errors on', async () => {
+  const buf = new FakeBuffer(1, 1, 48000);
+  const broken = new Error('EncodingError');
+  const forms = {
+    callbackOnly: (bytes, ok) => { setTimeout(() => ok(buf)); },
+    promiseOnly: async () => buf,
+    both: (bytes, ok) => { ok(buf); return Promise.resolve(buf); },
+  };
+  for (const [name, decodeAudioData] of Object.entries(forms)) {
+    const ctx = class extends FakeContext { decodeAudioData(...a) { return decodeAudioData(...a); } };
+    const p = loadAudio({ AudioContext: ctx });
+    assert.equal(await p.decode(new Blob([new Uint8Array(8)])), buf, name);
+  }
+  const failing = {
+    callback: (bytes, ok, no) => { no(broken); },
+    promise: async () => { throw broken; },
+  };
+  for (const [name, decodeAudioData] of Object.entries(failing)) {
+    const ctx = class extends FakeContext { decodeAudioData(...a) { return decodeAudioData(...a); } };
+    await assert.rejects(loadAudio({ AudioContext: ctx }).decode(new Blob(['x'])), broken, name);
+  }
+  const silent = class extends FakeContext { decodeAudioData(b, ok, no) { no(null); } };
+  await assert.rejects(loadAudio({ AudioContext: silent }).decode(new Blob(['x'])), /Audiodaten/);
+});
+
+test('the decoder gets every byte of the blob', async () => {
+  let seen;
+  const ctx = class extends FakeContext { decodeAudioData(bytes, ok) { seen = new Uint8Array(bytes); ok(null); } };
+  await loadAudio({ AudioContext: ctx }).decode(new Blob([new Uint8Array([1, 2]), new Uint8Array([3])]));
+  assert.deepEqual([...seen], [1, 2, 3]);
+});
+
+// A canvas whose context records each bar and the colour it was filled with.
+function fakeCanvas(W, H) {
+  const bars = [];
+  let path = [];
+  const g = {
+    scale: (x, y) => { g.scaled = [x, y]; },
+    beginPath: () => { path = []; },
+    roundRect: (x, y, w, h) => path.push({ x, y, w, h }),
+    fill: () => bars.push(...path.map((b) => ({ ...b, color: g.fillStyle }))),
+  };
+  return { clientWidth: W, clientHeight: H, width: 300, height: 150, getContext: () => g, bars, g };
+}
+
+test('drawWave: bar geometry, played colour, pixel ratio cap, hidden canvas', () => {
+  const page2 = loadAudio({ AudioContext: FakeContext, devicePixelRatio: 3 });
+  const cv = fakeCanvas(440, 24);
+  const pk = Array.from({ length: 110 }, (_, i) => (i % 2 ? 1 : 0));
+  page2.drawWave(cv, pk, 0.5);
+  assert.equal(cv.width, 880);
+  assert.equal(cv.height, 48);
+  assert.deepEqual(cv.g.scaled, [2, 2]);
+  const byX = cv.bars.sort((a, b) => a.x - b.x);
+  assert.equal(byX.length, 110);
+  byX.forEach((b, i) => {
+    assert.equal(b.color, i <= 54 ? '#B48AF7' : 'rgba(255,255,255,.24)', `bar ${i}`);
+    assert.equal(b.x, i * 4 + 0.5);
+    assert.equal(b.w, 2.5);
+    assert.equal(b.h, i % 2 ? 22 : 2);
+    assert.equal(b.y, (24 - b.h) / 2);
+  });
+
+  const hidden = fakeCanvas(0, 24);
+  page2.drawWave(hidden, pk, 0);
+  assert.deepEqual([hidden.width, hidden.bars.length], [300, 0]);
+
+  const none = loadAudio({ AudioContext: FakeContext });
+  const all = fakeCanvas(110, 24);
+  none.drawWave(all, pk, 1);
+  assert.equal(all.width, 110);
+  assert.ok(all.bars.every((b) => b.color === '#B48AF7' && b.w === 1.5));
+});

@@ -1,0 +1,85 @@
+// The two WAV writers, byte for byte.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { FakeBuffer, bufferOf, bytesOf, header, loadAudio } from './audio-fakes.mjs';
+import { evalIn } from './page-scope.mjs';
+
+const page = loadAudio();
+const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(' ');
+
+const PLAIN = { riffId: 'RIFF', wave: 'WAVE', fmtId: 'fmt ', fmtSize: 16, tag: 1, dataId: 'data' };
+
+test('24-bit samples: clamping, scale by sign, rounding half up, NaN', async () => {
+  const cases = [
+    [-2, '00 00 80'], [-1.5, '00 00 80'], [-1, '00 00 80'], [-0.5, '00 00 c0'],
+    [0, '00 00 00'], [1, 'ff ff 7f'], [1.5, 'ff ff 7f'], [0.5, '00 00 40'],
+    [-(2 ** -24), '00 00 00'], // scaled to exactly -0.5
+    [-1.5 * 2 ** -23, 'ff ff ff'], // scaled to exactly -1.5
+    [-2.5 * 2 ** -23, 'fe ff ff'], // -2.5 goes to -2
+    [NaN, '00 00 00'], [Infinity, 'ff ff 7f'], [-Infinity, '00 00 80'],
+  ];
+  for (const [sample, want] of cases) {
+    const bytes = await bytesOf(page.wavFromBuffer(bufferOf(48000, [sample])));
+    assert.equal(hex(bytes.subarray(44, 47)), want, `sample ${sample}`);
+  }
+});
+
+test('24-bit header and layout for mono, stereo and odd frame counts', async () => {
+  const table = [
+    // channels, rate, frames; the sizes the header must give
+    { ch: 1, rate: 48000, frames: 3, riff: 46, dataLen: 9, size: 54 },
+    { ch: 1, rate: 44100, frames: 4, riff: 48, dataLen: 12, size: 56 },
+    { ch: 2, rate: 44100, frames: 3, riff: 54, dataLen: 18, size: 62 },
+    { ch: 1, rate: 48000, frames: 0, riff: 36, dataLen: 0, size: 44 },
+  ];
+  for (const t of table) {
+    const chans = Array.from({ length: t.ch }, (_, c) => Array.from({ length: t.frames }, (_, i) => (c ? -1 : 1) * (i + 1) / 8));
+    const blob = page.wavFromBuffer(bufferOf(t.rate, ...chans));
+    const bytes = await bytesOf(blob);
+    assert.equal(blob.type, 'audio/wav');
+    assert.equal(bytes.length, t.size, JSON.stringify(t));
+    assert.deepEqual(header(bytes), {
+      ...PLAIN, riff: t.riff, channels: t.ch, rate: t.rate, byteRate: t.rate * t.ch * 3,
+      align: t.ch * 3, bits: 24, dataLen: t.dataLen,
+    });
+    if (t.dataLen & 1) assert.equal(bytes[bytes.length - 1], 0, 'pad byte');
+  }
+  // Stereo interleaves left, right, left, right.
+  const bytes = await bytesOf(page.wavFromBuffer(bufferOf(44100, [1, 0], [-1, 0.5])));
+  assert.equal(hex(bytes.subarray(44)), 'ff ff 7f 00 00 80 00 00 00 00 00 40');
+});
+
+test('16-bit header goes before the PCM, which stays untouched', async () => {
+  const table = [
+    { pcm: [], rate: 44100, ch: 1, riff: 36, size: 44 },
+    { pcm: [1, 2, 3, 4], rate: 22050, ch: 1, riff: 40, size: 48 },
+    { pcm: [9, 8, 7, 6, 5, 4, 3, 2], rate: 16000, ch: 2, riff: 44, size: 52 },
+    { pcm: [5, 6, 7], rate: 24000, ch: 1, riff: 40, size: 48 }, // odd: padded
+  ];
+  for (const t of table) {
+    const blob = page.wavFromPCM(new Uint8Array(t.pcm).buffer, t.rate, t.ch);
+    const bytes = await bytesOf(blob);
+    assert.equal(blob.type, 'audio/wav');
+    assert.equal(bytes.length, t.size);
+    assert.deepEqual(header(bytes), {
+      ...PLAIN, riff: t.riff, channels: t.ch, rate: t.rate, byteRate: t.rate * t.ch * 2,
+      align: t.ch * 2, bits: 16, dataLen: t.pcm.length,
+    });
+    assert.deepEqual([...bytes.subarray(44, 44 + t.pcm.length)], t.pcm);
+  }
+});
+
+test('a WAV past the 4 GiB limit fails before any sample is touched', () => {
+  const untouched = () => { throw new Error('samples read'); };
+  for (const [ch, frames] of [[1, 0x55555556], [2, 0x2AAAAAAA], [6, 0x0E38E38F]]) {
+    const ab = new FakeBuffer(ch, frames, 48000, []);
+    ab.getChannelData = untouched;
+    assert.throws(() => page.wavFromBuffer(ab), { message: evalIn(page, 'WAV_TOO_BIG') });
+  }
+  // At the edge: the RIFF size must still fit in 32 bits, pad byte included.
+  const riffOf = (len) => new DataView(evalIn(page, `wavHead(1, 48000, 24, ${len})`)).getUint32(4, true);
+  assert.equal(riffOf(0xFFFFFFDA), 0xFFFFFFFE);
+  assert.throws(() => riffOf(0xFFFFFFDB), /4 GB/);
+  assert.throws(() => riffOf(0xFFFFFFDC), /4 GB/);
+  assert.match(evalIn(page, 'WAV_TOO_BIG'), /^Das Ergebnis ist zu lang für eine WAV-Datei/);
+});
