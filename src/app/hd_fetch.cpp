@@ -1,0 +1,22 @@
+#include "app/hd_fetch.h"
+
+#include "framework/task_pool.h"
+
+#include <variant>
+
+namespace app {
+
+void run_hd_fetch(fw::Call call, const relay::ClientConfig& config) {
+  auto parsed = relay::parse_args(call.args);
+  if (auto* error = std::get_if<std::string>(&parsed)) return call.responder->reject(*error);
+  auto request = std::get<relay::Request>(std::move(parsed));
+  if (!relay::allowed(request.url)) return call.responder->reject("nicht erlaubt");
+  fw::TaskPool::shared().spawn_blocking(
+      [request = std::move(request), responder = call.responder, &config] {
+        auto outcome = relay::exchange(request, config);
+        if (auto* error = std::get_if<std::string>(&outcome)) return responder->reject(*error);
+        responder->resolve(relay::to_json(std::get<relay::Response>(outcome)));
+      });
+}
+
+}  // namespace app

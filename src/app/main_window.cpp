@@ -1,0 +1,27 @@
+#include "app/main_window.h"
+
+#include "app/app_context.h"
+#include "app/builtin.h"
+#include "app/navigation_guard.h"
+#include "framework/window.h"
+
+namespace app {
+
+fw::Status setup_main_window(fw::App& app, std::string_view extra_script) {
+  constexpr fw::Rgba kSurface{0x1C, 0x1C, 0x1E, 0xFF};
+  const std::string scheme = app.context().origin.scheme;
+  fw::WindowBuilder window(kMainWindow, "index.html");
+  window.title(app.context().identity.name)
+      .inner_size(1440, 900)
+      .min_inner_size(960, 600)
+      .maximized(true)
+      .background(kSurface)
+      .main_frame_script(std::string(desktop_script))
+      .on_navigation([&app, scheme](const fw::ParsedUrl& target) {
+        return guard_navigation(target, app.link_opener(), scheme);
+      });
+  if (!extra_script.empty()) window.main_frame_script(std::string(extra_script));
+  return window.build(app);
+}
+
+}  // namespace app

@@ -1,0 +1,96 @@
+#include "framework/app.h"
+
+#include "framework/data_folder.h"
+#include "framework/downloads.h"
+#include "framework/fault.h"
+#include "framework/gobject_ptr.h"
+#include "framework/private_scheme.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace fw {
+
+AppBuilder::AppBuilder() : key_(random_bridge_key()) {}
+
+AppBuilder& AppBuilder::link_opener() {
+  link_opener_ = true;
+  return *this;
+}
+
+AppBuilder& AppBuilder::on_command(CommandHandler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+
+AppBuilder& AppBuilder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+Expected<std::shared_ptr<App>> AppBuilder::build(AppContext context) {
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"Gtk(InitFailed(\"cannot open the display\"))"};
+  auto data = app_data_folder(context.identity.identifier);
+  if (!data.ok()) return data.error();
+  auto cache = app_cache_folder(context.identity.identifier);
+  if (!cache.ok()) return cache.error();
+  std::shared_ptr<App> app(new App(std::move(context), key_, link_opener_, std::move(handler_), std::move(setup_)));
+  auto manager = adopt(webkit_website_data_manager_new("base-data-directory", data.value().c_str(),
+                                                       "base-cache-directory", cache.value().c_str(), nullptr));
+  app->web_context_ = webkit_web_context_new_with_website_data_manager(manager.get());
+  serve_private_origin(app->web_context_, app->context_.origin, app->context_.files);
+  save_downloads_in_user_folder(app->web_context_);
+  if (app->context_.default_icon) {
+    const Icon& icon = *app->context_.default_icon;
+    auto pixbuf = adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                 icon.height, icon.width * 4, nullptr, nullptr));
+    gtk_window_set_default_icon(pixbuf.get());
+  }
+  return app;
+}
+
+App::App(AppContext context, std::string key, bool link_opener, CommandHandler handler, SetupHook setup)
+    : context_(std::move(context)), setup_(std::move(setup)) {
+  if (link_opener) add_link_opener_commands(facilities_, opener_);
+  bridge_ = BridgeConfig{std::move(key), context_.origin.text(), &context_.permissions, &facilities_,
+                         std::move(handler)};
+  page_scripts_.push_back(bridge_script(bridge_.key));
+  if (link_opener) page_scripts_.emplace_back(link_opener_script());
+}
+
+App::~App() {
+  if (web_context_) g_object_unref(web_context_);
+}
+
+void App::run() {
+  // The setup hook is the loop's first event, before anything else is handled.
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer self) -> gboolean {
+        auto* app = static_cast<App*>(self);
+        if (auto error = app->setup_(*app)) fault("the setup hook failed: " + error->debug);
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  gtk_main();
+  // Work still running on other threads (a relay exchange, say) ends with the process.
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+
+void App::add_window(const std::string& label, WebKitWebView* view) { windows_[label] = view; }
+
+void App::remove_window(const std::string& label) {
+  windows_.erase(label);
+  if (windows_.empty()) gtk_main_quit();
+}
+
+WebKitWebView* App::web_view(const std::string& label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+}  // namespace fw

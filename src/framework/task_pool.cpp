@@ -1,0 +1,81 @@
+#include "framework/task_pool.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace fw {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A queue served by detached threads. With `grow`, a job that finds no idle thread
+// gets a new one, and threads idle for `idle_limit` end.
+class Workers {
+ public:
+  Workers(unsigned fixed, bool grow) : grow_(grow) {
+    for (unsigned i = 0; i < fixed; ++i) start_thread(false);
+  }
+
+  void push(TaskPool::Task task) {
+    std::unique_lock lock(mutex_);
+    queue_.push_back(std::move(task));
+    if (grow_ && idle_ < queue_.size()) start_thread(true);
+    lock.unlock();
+    ready_.notify_one();
+  }
+
+ private:
+  void start_thread(bool may_retire) {
+    std::thread([this, may_retire] { run(may_retire); }).detach();
+  }
+
+  void run(bool may_retire) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ++idle_;
+      const bool woke = ready_.wait_for(lock, may_retire ? 10s : 24h, [&] { return !queue_.empty(); });
+      --idle_;
+      if (!woke) {
+        if (may_retire) return;
+        continue;
+      }
+      auto task = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+
+  const bool grow_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<TaskPool::Task> queue_;
+  size_t idle_ = 0;
+};
+
+class ThreadPool final : public TaskPool {
+ public:
+  ThreadPool() : async_(std::max(1u, std::thread::hardware_concurrency()), false), blocking_(0, true) {}
+
+  void spawn(Task task) override { async_.push(std::move(task)); }
+  void spawn_blocking(Task job) override { blocking_.push(std::move(job)); }
+
+ private:
+  Workers async_;
+  Workers blocking_;
+};
+
+}  // namespace
+
+TaskPool& TaskPool::shared() {
+  // Never destroyed: detached workers may still run while the process exits.
+  static ThreadPool* pool = new ThreadPool;
+  return *pool;
+}
+
+}  // namespace fw

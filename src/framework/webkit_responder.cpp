@@ -1,0 +1,97 @@
+#include "framework/webkit_responder.h"
+
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <optional>
+
+namespace fw {
+
+namespace {
+
+class WebKitResponder final : public Responder {
+ public:
+  WebKitResponder(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+  // May run on any thread; the reply is let go of on the main thread. An unanswered
+  // call must not leave the page's promise pending forever.
+  ~WebKitResponder() override {
+    struct Release {
+      WebKitScriptMessageReply* reply;
+      JSCContext* context;
+      bool unanswered;
+    };
+    g_main_context_invoke(
+        nullptr,
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<Release> r(static_cast<Release*>(data));
+          if (r->unanswered)
+            webkit_script_message_reply_return_error_message(r->reply, "the command ended without an answer");
+          webkit_script_message_reply_unref(r->reply);
+          g_object_unref(r->context);
+          return G_SOURCE_REMOVE;
+        },
+        new Release{reply_, context_, !answered_.exchange(true)});
+  }
+
+  void resolve(nlohmann::json result) override { settle(Answer{result.dump(), std::nullopt}); }
+  void reject(std::string message) override { settle(Answer{{}, std::move(message)}); }
+
+ private:
+  struct Answer {
+    std::string json;
+    std::optional<std::string> error;
+  };
+  struct Delivery {
+    std::shared_ptr<Responder> keep;
+    WebKitResponder* self;
+    Answer answer;
+  };
+
+  void settle(Answer answer) {
+    if (answered_.exchange(true)) return;
+    // WebKit objects belong to the main thread.
+    auto* delivery = new Delivery{nullptr, this, std::move(answer)};
+    delivery->keep = self_keep();
+    g_main_context_invoke(
+        nullptr,
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<Delivery> d(static_cast<Delivery*>(data));
+          d->self->deliver(d->answer);
+          return G_SOURCE_REMOVE;
+        },
+        delivery);
+  }
+
+  void deliver(const Answer& answer) {
+    if (answer.error) {
+      webkit_script_message_reply_return_error_message(reply_, answer.error->c_str());
+      return;
+    }
+    JSCValue* value = jsc_value_new_from_json(context_, answer.json.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+
+  std::shared_ptr<Responder> self_keep();
+
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  std::atomic<bool> answered_{false};
+
+ public:
+  std::weak_ptr<Responder> weak_self;
+};
+
+std::shared_ptr<Responder> WebKitResponder::self_keep() { return weak_self.lock(); }
+
+}  // namespace
+
+std::shared_ptr<Responder> make_webkit_responder(WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto responder = std::make_shared<WebKitResponder>(reply, context);
+  responder->weak_self = responder;
+  return responder;
+}
+
+}  // namespace fw
