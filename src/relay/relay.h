@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ namespace relay {
 
 // The only origin the relay talks to (also the desktop script's HD).
 inline constexpr std::string_view kPortalOrigin = SONNELO_PORTAL_ORIGIN;
+
+// The longest body handed to the page; the rest is not read.
+inline constexpr std::size_t kBodyLimit = 64 * 1024 * 1024;
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
@@ -53,5 +57,8 @@ std::variant<Response, std::string> exchange(const Request& request, const Clien
 
 // The relay result record: status, headers, body in padded standard Base64.
 nlohmann::json to_json(const Response& response);
+
+// The same record as JSON text with its fields in the order status, headers, body.
+std::string to_json_text(const Response& response);
 
 }  // namespace relay

@@ -1,0 +1,20 @@
+// The relay's own redirect rules (libcurl's differ, so it never follows by itself).
+#pragma once
+
+#include "relay/relay.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace relay {
+
+inline constexpr int kMaxRedirects = 4;
+
+// The method of the repeated request, or nothing when the response is the outcome.
+std::optional<std::string> redirect_method(long status, std::string_view method);
+
+// The request repeated at `url`: no body, and no content-length, cookie or authorization.
+Request redirected(const Request& from, std::string url, std::string method);
+
+}  // namespace relay

@@ -1,0 +1,27 @@
+// The relay result record the page receives.
+#include "relay/base64.h"
+#include "relay/relay.h"
+
+namespace relay {
+namespace {
+
+nlohmann::json headers_object(const Headers& headers) {
+  nlohmann::json object = nlohmann::json::object();
+  for (const auto& [name, value] : headers) object[name] = value;
+  return object;
+}
+
+}  // namespace
+
+nlohmann::json to_json(const Response& response) {
+  return {{"status", response.status}, {"headers", headers_object(response.headers)},
+          {"body", base64(response.body)}};
+}
+
+std::string to_json_text(const Response& response) {
+  // Written by hand to keep the field order; Base64 needs no escaping.
+  return R"({"status":)" + std::to_string(response.status) + R"(,"headers":)" +
+         headers_object(response.headers).dump() + R"(,"body":")" + base64(response.body) + R"("})";
+}
+
+}  // namespace relay

@@ -1,0 +1,173 @@
+#include "relay/transfer.h"
+
+#include "relay/body_sink.h"
+#include "relay/curl_handles.h"
+#include "relay/http_syntax.h"
+#include "relay/redirect.h"
+#include "relay/request_headers.h"
+#include "relay/response_headers.h"
+
+namespace relay {
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 30;
+
+// What libcurl's callbacks learn about the response while it arrives.
+struct Reception {
+  Reception(CURL* handle, std::string_view request_method) : easy(handle), method(request_method) {}
+
+  CURL* easy;
+  std::string_view method;
+  Headers raw;                       // the latest response's headers, as received
+  bool complete = false;             // a final (non-1xx) header block has ended
+  std::optional<std::string> follow;  // method of the repeated request
+  std::optional<BodySink> sink;
+  bool full = false;                  // body limit reached: not an error
+  bool failed = false;                // the sink refused the data
+
+  long status() const {
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+  }
+
+  void end_of_headers() {
+    const long code = status();
+    if (code < 200) return;  // an interim response; the real one follows
+    complete = true;
+    if (code < 399 && first_value(raw, "location")) follow = redirect_method(code, method);
+  }
+
+  void header_line(std::string_view line) {
+    if (complete) return;  // trailers
+    if (line.starts_with("HTTP/")) {
+      raw.clear();
+      return;
+    }
+    if (trim(line).empty()) return end_of_headers();
+    const auto colon = line.find(':');
+    if (line.front() == ' ' || line.front() == '\t' || colon == std::string_view::npos) return;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+    raw.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+  }
+
+  // Answers false to make libcurl stop reading.
+  bool body_data(std::string_view chunk) {
+    if (follow) return false;  // a followed redirect's body is not wanted
+    if (!sink) sink.emplace(is_gzip(raw), kBodyLimit);
+    switch (sink->add(chunk)) {
+      case BodySink::Step::More: return true;
+      case BodySink::Step::Full: full = true; return false;
+      case BodySink::Step::Failed: failed = true; return false;
+    }
+    return false;
+  }
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  static_cast<Reception*>(user)->header_line(std::string_view(data, size * count));
+  return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  const bool more = static_cast<Reception*>(user)->body_data(std::string_view(data, size * count));
+  return more ? size * count : 0;
+}
+
+class Setup {
+ public:
+  explicit Setup(CURL* easy) : easy_(easy) {}
+
+  template <typename T>
+  Setup& set(CURLoption option, T value) {
+    if (rc_ == CURLE_OK) rc_ = curl_easy_setopt(easy_, option, value);
+    return *this;
+  }
+  CURLcode result() const { return rc_; }
+
+ private:
+  CURL* easy_;
+  CURLcode rc_ = CURLE_OK;
+};
+
+// Client defaults: new connection, HTTP/1.1 over TLS 1.2+, only the given roots,
+// no proxy, no cookies, no automatic redirects or decoding, a connect time-out only.
+CURLcode configure(CURL* easy, const Request& request, const ClientConfig& config, const Slist& headers,
+                   const Slist& connect_to, Reception& reception, char* error_text) {
+  curl_blob roots{const_cast<char*>(config.ca_pem.data()), config.ca_pem.size(), CURL_BLOB_COPY};
+  Setup setup(easy);
+  setup.set(CURLOPT_ERRORBUFFER, error_text)
+      .set(CURLOPT_NOSIGNAL, 1L)
+      .set(CURLOPT_URL, request.url.c_str())
+      .set(CURLOPT_PROTOCOLS_STR, "http,https")
+      .set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1))
+      .set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2))
+      .set(CURLOPT_CAINFO, static_cast<char*>(nullptr))
+      .set(CURLOPT_CAPATH, static_cast<char*>(nullptr))
+      .set(CURLOPT_CAINFO_BLOB, &roots)
+      .set(CURLOPT_PROXY, "")
+      .set(CURLOPT_FRESH_CONNECT, 1L)
+      .set(CURLOPT_FORBID_REUSE, 1L)
+      .set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds)
+      .set(CURLOPT_USERAGENT, kUserAgent)
+      .set(CURLOPT_HTTPHEADER, headers.get())
+      .set(CURLOPT_HEADERFUNCTION, on_header)
+      .set(CURLOPT_HEADERDATA, &reception)
+      .set(CURLOPT_WRITEFUNCTION, on_body)
+      .set(CURLOPT_WRITEDATA, &reception);
+  if (connect_to.get() != nullptr) setup.set(CURLOPT_CONNECT_TO, connect_to.get());
+  if (request.method == "HEAD") return setup.set(CURLOPT_NOBODY, 1L).result();
+  if (request.method != "GET" || request.body) setup.set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  if (request.body) {
+    setup.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()))
+        .set(CURLOPT_POSTFIELDS, request.body->data());
+  }
+  return setup.result();
+}
+
+std::string client_error(CURLcode rc, const char* error_text) {
+  return *error_text != '\0' ? error_text : curl_easy_strerror(rc);
+}
+
+std::variant<Outcome, std::string> conclude(CURL* easy, CURLcode rc, Reception& reception,
+                                            const char* error_text) {
+  Outcome outcome;
+  outcome.response.status = static_cast<std::uint16_t>(reception.status());
+  if (reception.follow) {
+    char* location = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    if (location == nullptr) return std::string("redirect location is not a valid address");
+    outcome.redirect = Redirect{location, *reception.follow};
+    return outcome;
+  }
+  if (reception.failed) return reception.sink->error();
+  if (rc != CURLE_OK && !reception.full) return client_error(rc, error_text);
+  if (reception.sink) {
+    if (auto cut_short = reception.sink->finish(); cut_short && !reception.full) return *cut_short;
+    outcome.response.body = reception.sink->take();
+  }
+  outcome.response.headers = result_headers(reception.raw, is_gzip(reception.raw));
+  return outcome;
+}
+
+}  // namespace
+
+std::variant<Outcome, std::string> transfer(const Request& request, const ClientConfig& config) {
+  EasyHandle easy = new_easy_handle();
+  if (!easy) return std::string("the HTTPS client could not be created");
+  Slist headers;
+  for (const std::string& line : header_lines(request.headers))
+    if (!headers.append(line)) return std::string("out of memory");
+  Slist connect_to;
+  if (!config.connect_to.empty() && !connect_to.append(config.connect_to)) return std::string("out of memory");
+
+  char error_text[CURL_ERROR_SIZE] = "";
+  Reception reception(easy.get(), request.method);
+  if (CURLcode rc = configure(easy.get(), request, config, headers, connect_to, reception, error_text); rc != CURLE_OK)
+    return client_error(rc, error_text);
+  const CURLcode rc = curl_easy_perform(easy.get());
+  return conclude(easy.get(), rc, reception, error_text);
+}
+
+}  // namespace relay
