@@ -1,0 +1,113 @@
+// The form that checks and stores one key. Everything from the store or a provider
+// reaches the page as text, never as markup.
+function mkEl(tag, cls, text) {
+  const n = document.createElement(tag);
+  if (cls) n.className = cls;
+  if (text !== undefined) n.textContent = text;
+  return n;
+}
+
+function keyHint(hint, p, use) {
+  const a = mkEl('a', '', PROV[p].url.replace(/^https?:\/\//, ''));
+  a.href = PROV[p].url;
+  a.target = '_blank';
+  a.rel = 'noopener noreferrer';
+  hint.replaceChildren('Key holen: ', a, ' · ');
+  if (!use.includes(p)) return hint.append('wird gespeichert und von anderen Kestrin-Apps genutzt');
+  const here = mkEl('span', '', 'wird in dieser App genutzt');
+  here.style.color = 'var(--l1)';
+  hint.append(here);
+}
+
+function provSelect(use) {
+  const sel = mkEl('select', 'kp');
+  sel.setAttribute('aria-label', 'Plattform');
+  for (const g of provOptions(use)) {
+    if (!g.opts.length) continue;
+    const og = mkEl('optgroup');
+    og.label = g.label;
+    for (const o of g.opts) {
+      const op = mkEl('option', '', o.text);
+      op.value = o.value;
+      og.append(op);
+    }
+    sel.append(og);
+  }
+  return sel;
+}
+
+// Checks a key as the form demands; answers the error text, or '' when it may go on.
+function keyProblem(p, key) {
+  if (key.length < 8) return 'Bitte einen gültigen API-Key einfügen.';
+  if (p === 'elevenlabs' && !key.startsWith(EL_PREFIX)) {
+    return `Der ElevenLabs-Key beginnt mit „${EL_PREFIX}“. Bitte den Key selbst einfügen, nicht die Key-ID.`;
+  }
+  return '';
+}
+
+function keyStored(p, checked, use) {
+  let m = '✓ ' + PROV[p].name + (checked ? '-Key gespeichert und geprüft.' : '-Key gespeichert.');
+  if (!use.includes(p)) m += ' Für diese App brauchst du noch einen Key von ' + use.map((u) => PROV[u].name).join(' oder ') + '.';
+  return m;
+}
+
+function keyForm(box, use, onAdd, opt = {}) {
+  const f = mkEl('div', 'kform');
+  const cap = mkEl('label', 'field');
+  const sel = provSelect(use);
+  cap.append(mkEl('span', '', 'Plattform'), sel);
+  const kl = mkEl('input', 'kl');
+  kl.type = 'text';
+  kl.placeholder = 'Name (optional), z. B. Firma';
+  kl.setAttribute('aria-label', 'Name');
+  const kk = mkEl('input', 'kk');
+  kk.type = 'password';
+  kk.autocomplete = 'off';
+  kk.spellcheck = false;
+  kk.setAttribute('aria-label', 'API-Key');
+  const go = mkEl('button', 'btn p kgo', opt.btn || 'Hinzufügen');
+  go.type = 'button';
+  const row = mkEl('div', 'keyrow');
+  row.append(kk, go);
+  if (opt.cancel) {
+    const x = mkEl('button', 'btn kx', 'Abbrechen');
+    x.type = 'button';
+    x.onclick = () => { f.remove(); opt.cancel(); };
+    row.append(x);
+  }
+  const hint = mkEl('div', 'kh hint');
+  const km = mkEl('div', 'km msg');
+  km.setAttribute('role', 'status');
+  const nameRow = mkEl('div', 'row');
+  nameRow.append(kl);
+  f.append(cap, nameRow, row, hint, km);
+
+  const chosen = () => {
+    kk.placeholder = PROV[sel.value].ph;
+    keyHint(hint, sel.value, use);
+  };
+  const submit = async () => {
+    const p = sel.value;
+    const key = kk.value.trim();
+    const bad = keyProblem(p, key);
+    if (bad) return say(km, bad, 'err');
+    say(km, 'Prüfe Key …');
+    const ok = await validateKey(p, key);
+    if (ok === false) return say(km, `Dieser Key wird von ${PROV[p].name} abgelehnt. Bitte prüfen.`, 'err');
+    let e;
+    try {
+      e = KS.add(p, key, kl.value);
+    } catch (err) {
+      return say(km, 'Der Key wurde nicht gespeichert. ' + err.message, 'err');
+    }
+    kk.value = kl.value = '';
+    say(km, keyStored(p, ok, use), 'ok');
+    onAdd(e);
+  };
+  sel.onchange = chosen;
+  go.onclick = submit;
+  kk.onkeydown = (ev) => { if (ev.key === 'Enter') { ev.preventDefault(); submit(); } };
+  chosen();
+  box.append(f);
+  return f;
+}

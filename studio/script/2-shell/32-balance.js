@@ -1,0 +1,45 @@
+// Account state and the sidebar's balance box.
+const SUB = { tier: 'creator', left: null, limit: null, reset: null };
+
+const numOrNull = (v) => (v === undefined || v === null || v === '' || !Number.isFinite(Number(v)) ? null : Number(v));
+
+// The account state of a subscription answer. Without a credit limit the balance is
+// unknown (left null), so no run is refused over a figure the service did not send.
+function subOf(s) {
+  const limit = numOrNull(s.character_limit);
+  const left = Math.max(0, (limit ?? 0) - (numOrNull(s.character_count) ?? 0));
+  return {
+    tier: tierKey(s.tier),
+    limit: limit ?? 0,
+    left: limit === null ? null : left,
+    reset: numOrNull(s.next_character_count_reset_unix) || null,
+    shown: limit === null ? 0 : left,
+  };
+}
+
+function showBalance(s, sub) {
+  const b = mkEl('b', '', String(s.tier ?? ''));
+  $('balT').replaceChildren('Guthaben · Tarif ', b);
+  $('balB').style.width = (sub.limit ? Math.round(sub.shown / sub.limit * 100) : 0) + '%';
+  const n = (x) => x.toLocaleString('de-DE');
+  let t = n(sub.shown) + ' von ' + n(sub.limit) + ' Credits übrig';
+  if (sub.reset) t += ' · neu ab ' + new Date(sub.reset * 1000).toLocaleDateString('de-DE');
+  $('balS').textContent = t;
+  $('bal').hidden = false;
+}
+
+async function loadSub() {
+  try {
+    const s = await elJ(OPS.subscription());
+    const sub = subOf(s);
+    showBalance(s, sub);
+    SUB.tier = sub.tier;
+    SUB.limit = sub.limit;
+    SUB.left = sub.left;
+    SUB.reset = sub.reset;
+  } catch {
+    if ($('bal')) $('bal').hidden = true;
+  }
+  if (typeof fillQual === 'function' && $('qual') && $('qual').options.length) fillQual();
+  price();
+}
