@@ -11,6 +11,7 @@ import { chromium } from 'playwright-core';
 const HERE = dirname(fileURLToPath(import.meta.url));
 const REPO = join(HERE, '..', '..', '..', '..');
 
+export const SOURCE = join(REPO, 'desktop-script', 'desktop.js');
 export const ORIGIN = 'http://app.localhost';
 export const PORTAL = 'https://portal.example';
 
@@ -19,7 +20,7 @@ export const PORTAL = 'https://portal.example';
 export function configuredScript(origin = PORTAL) {
   const out = join(mkdtempSync(join(tmpdir(), 'desktop-script-')), 'desktop.js');
   execFileSync('cmake', [
-    `-DIN=${join(REPO, 'desktop-script', 'desktop.js')}`, `-DOUT=${out}`,
+    `-DIN=${SOURCE}`, `-DOUT=${out}`,
     `-DPORTAL_ORIGIN=${origin}`, '-P', join(HERE, 'configure.cmake'),
   ]);
   return readFileSync(out, 'utf8');
