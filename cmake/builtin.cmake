@@ -3,7 +3,7 @@ set(PORTAL_ORIGIN "https://portal.harrowdel.de")
 
 # Built-in data generated at build time: the served web files (studio page joined
 # from studio/, images drawn by tools/web), the application icon, the desktop
-# adaptation script and the root certificate bundle of the relay.
+# adaptation script.
 set(WEB_OUT ${CMAKE_BINARY_DIR}/web-out)
 set(GEN_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${GEN_DIR})
@@ -28,10 +28,10 @@ add_custom_command(
   DEPENDS embed ${GEN_DIR}/desktop.js
   VERBATIM)
 
-set(CA_BUNDLE /etc/ssl/certs/ca-certificates.crt CACHE FILEPATH "PEM roots compiled into the relay")
-add_custom_command(
-  OUTPUT ${GEN_DIR}/ca_bundle.cpp
-  COMMAND embed blob ${CA_BUNDLE} ${GEN_DIR}/ca_bundle.cpp relay::ca_bundle_pem
-  DEPENDS embed ${CA_BUNDLE}
-  VERBATIM)
 
+
+# Targets in other folders depend on this to get the generated sources made.
+add_custom_target(builtin_data DEPENDS
+  ${GEN_DIR}/builtin_files.cpp ${GEN_DIR}/app_icon.cpp ${GEN_DIR}/desktop_script.cpp)
+
+set(CA_BUNDLE /etc/ssl/certs/ca-certificates.crt CACHE FILEPATH "PEM roots compiled into the relay")

@@ -1,0 +1,195 @@
+// Test program: the real application (same assembly, context and window) with a
+// probe that waits for the studio page, runs one scenario's script in it, prints
+// what it found as one JSON line and closes the window.
+//   window_probe <scenario> [--connect-to host:port:host:port --ca file.pem] [--out file]
+#include "app/host_main.h"
+#include "app/main_window.h"
+#include "framework/fault.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Options {
+  std::string scenario, connect_to, ca_file, out;
+};
+
+Options options;
+nlohmann::json native;
+std::string ca_pem;
+
+// Scripts run as async function bodies in the studio page; they return a value.
+const std::map<std::string, std::string> kScenarios = {
+    {"start", R"JS(
+      const frame = document.createElement('iframe');
+      frame.src = '/sonnelo/manifest.webmanifest';
+      await new Promise((ok) => { frame.onload = ok; document.body.appendChild(frame); });
+      const prices = await fetch('/assets/kestrin-prices.json');
+      return {
+        href: location.href, origin: location.origin, secure: isSecureContext,
+        title: document.title,
+        bridge: typeof window.__fwBridge, desktopScript: window.__kestrinWin === 1,
+        frameBridge: typeof frame.contentWindow.__fwBridge,
+        frameDesktopScript: frame.contentWindow.__kestrinWin === 1,
+        fetchStatus: prices.status, fetchType: prices.headers.get('content-type'),
+        bodyBackground: getComputedStyle(document.documentElement).backgroundColor,
+      };)JS"},
+    {"storage-set", "localStorage.setItem('probe', 'kept'); return localStorage.getItem('probe');"},
+    {"storage-get", "return localStorage.getItem('probe');"},
+    {"bridge", R"JS(
+      const answer = (p) => p.then((v) => ({ ok: v }), (e) => ({ error: String(e) }));
+      const post = (m) => answer(window.webkit.messageHandlers.fw.postMessage(m));
+      return {
+        unknown: await answer(__fwBridge.invoke('hd_fetch_x', {})),
+        upper: await answer(__fwBridge.invoke('HD_FETCH', {})),
+        outside: await answer(__fwBridge.invoke('hd_fetch', { url: 'https://example.com/api/x', method: 'GET' })),
+        noArgs: await answer(__fwBridge.invoke('hd_fetch', {})),
+        fileUrl: await answer(__fwBridge.invoke('link_open_url', { url: 'file:///etc/passwd' })),
+        noKey: await post({ cmd: 'hd_fetch', args: {} }),
+        wrongKey: await post({ key: '0'.repeat(32), cmd: 'hd_fetch', args: {} }),
+      };)JS"},
+    {"navigate", R"JS(
+      const before = location.href;
+      const link = document.createElement('a');
+      link.href = 'https://example.com/page?q=1#part';
+      document.body.appendChild(link);
+      window.location.assign('https://example.org/elsewhere#frag');
+      await new Promise((ok) => setTimeout(ok, 1500));
+      return { stayed: location.href === before };)JS"},
+    {"relay", R"JS(
+      const r = await fetch('/api/echo?x=1#dropped', { method: 'POST', body: 'hallo', headers: { 'X-Probe': 'yes' } });
+      return { status: r.status, type: r.headers.get('content-type'), text: await r.text() };)JS"},
+    {"size", "return { inner: [innerWidth, innerHeight] };"},
+};
+
+void finish(nlohmann::json page) {
+  nlohmann::json report{{"scenario", options.scenario}, {"native", native}, {"page", std::move(page)}};
+  std::cout << report.dump() << std::endl;
+}
+
+void close_main(fw::App& app) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(app.web_view("main")));
+  gtk_window_close(GTK_WINDOW(top));
+}
+
+void run_scenario(fw::App& app) {
+  WebKitWebView* view = app.web_view("main");
+  auto it = kScenarios.find(options.scenario);
+  if (it == kScenarios.end()) fw::fault("unknown scenario " + options.scenario);
+  const std::string body = "return JSON.stringify(await (async () => {" + it->second + "})());";
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* app = static_cast<fw::App*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (!value) {
+          finish({{"probeError", error ? error->message : "no value"}});
+          if (error) g_error_free(error);
+        } else {
+          char* text = jsc_value_to_string(value);
+          finish(nlohmann::json::parse(text, nullptr, false));
+          g_free(text);
+          g_object_unref(value);
+        }
+        close_main(*app);
+      },
+      &app);
+}
+
+void record_window_facts(fw::App& app) {
+  WebKitWebView* view = app.web_view("main");
+  GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+  GdkRGBA bg;
+  webkit_web_view_get_background_color(view, &bg);
+  native["title"] = gtk_window_get_title(window);
+  native["viewBackground"] = {bg.red * 255, bg.green * 255, bg.blue * 255, bg.alpha * 255};
+  native["maximized"] = static_cast<bool>(gtk_window_is_maximized(window));
+  GtkAllocation a;
+  gtk_widget_get_allocation(GTK_WIDGET(view), &a);
+  native["viewSize"] = {a.width, a.height};
+}
+
+void on_studio_ready(fw::App& app) {
+  WebKitWebView* view = app.web_view("main");
+  GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+  record_window_facts(app);
+  if (options.scenario == "size" || !options.out.empty()) {
+    gtk_window_unmaximize(window);
+    if (options.scenario == "size") gtk_window_resize(window, 400, 300);  // below the minimum
+  }
+  g_timeout_add(1000, [](gpointer data) -> gboolean {
+    auto* app = static_cast<fw::App*>(data);
+    native["afterResize"] = true;
+    record_window_facts(*app);
+    if (!options.out.empty()) {
+      webkit_web_view_get_snapshot(app->web_view("main"), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                   nullptr, [](GObject* src, GAsyncResult* res, gpointer d) {
+                                     cairo_surface_t* s = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
+                                     if (s) {
+                                       cairo_surface_write_to_png(s, options.out.c_str());
+                                       cairo_surface_destroy(s);
+                                     }
+                                     run_scenario(*static_cast<fw::App*>(d));
+                                   }, app);
+    } else {
+      run_scenario(*app);
+    }
+    return G_SOURCE_REMOVE;
+  }, &app);
+}
+
+fw::Status setup(fw::App& app) {
+  if (auto error = app::setup_main_window(app)) return error;
+  WebKitWebView* view = app.web_view("main");
+  GdkRGBA bg;
+  webkit_web_view_get_background_color(view, &bg);
+  native["backgroundBeforeLoad"] = {bg.red * 255, bg.green * 255, bg.blue * 255, bg.alpha * 255};
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
+                     static bool done = false;
+                     const char* uri = webkit_web_view_get_uri(v);
+                     if (done || event != WEBKIT_LOAD_FINISHED || !uri || !g_str_has_suffix(uri, "/sonnelo/index.html")) return;
+                     done = true;
+                     on_studio_ready(*static_cast<fw::App*>(data));
+                   }),
+                   &app);
+  return std::nullopt;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) fw::fault("usage: window_probe <scenario> [--connect-to X --ca F] [--out F]");
+  options.scenario = argv[1];
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--connect-to") options.connect_to = argv[i + 1];
+    else if (flag == "--ca") options.ca_file = argv[i + 1];
+    else if (flag == "--out") options.out = argv[i + 1];
+  }
+  static relay::ClientConfig relay_config = relay::default_config();
+  if (!options.ca_file.empty()) {
+    ca_pem = read_file(options.ca_file);
+    relay_config.ca_pem = ca_pem;
+    relay_config.connect_to = options.connect_to;
+  }
+  auto builder = app::assemble(relay_config, setup);
+  auto app = builder.build(app::build_context_on_thread());
+  if (!app.ok()) fw::fault("probe cannot start: " + app.error().debug);
+  app.value()->run();
+}

@@ -1,0 +1,158 @@
+// The real window under X (Xvfb in CI), driven through the window probe.
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Run {
+  int exit_code = -1;
+  json report;
+  std::string err;
+};
+
+// Each test gets fresh user folders, with a recording stand-in as the default browser.
+class RealWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_NE(g_getenv("DISPLAY"), nullptr) << "these tests need an X display (xvfb-run)";
+    // Maximizing needs a window manager; bare Xvfb has none.
+    const gchar* argv[] = {"openbox", nullptr};
+    g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &wm_, nullptr);
+    g_usleep(500 * 1000);
+  }
+  static void TearDownTestSuite() {
+    if (wm_) kill(wm_, SIGTERM);
+  }
+
+  void SetUp() override {
+    home_ = fs::temp_directory_path() / ("sonnelo-window-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home_);
+    fs::create_directories(home_ / "data/applications");
+    fs::create_directories(home_ / "config");
+    const fs::path recorder = home_ / "browser.sh";
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (home_ / "opened.txt").string() << "'\n";
+    fs::permissions(recorder, fs::perms::owner_all);
+    std::ofstream(home_ / "data/applications/recording-browser.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Recording browser\nExec=" << recorder.string()
+        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+    std::ofstream(home_ / "config/mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/http=recording-browser.desktop\n"
+           "x-scheme-handler/https=recording-browser.desktop\n";
+  }
+  void TearDown() override { fs::remove_all(home_); }
+
+  Run probe(std::vector<std::string> args) {
+    std::vector<const gchar*> argv{WINDOW_PROBE};
+    for (auto& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const std::string env[] = {"DISPLAY=" + std::string(g_getenv("DISPLAY")), "HOME=" + home_.string(),
+                               "XDG_DATA_HOME=" + (home_ / "data").string(),
+                               "XDG_CONFIG_HOME=" + (home_ / "config").string(),
+                               "XDG_CACHE_HOME=" + (home_ / "cache").string(),
+                               "XDG_RUNTIME_DIR=" + home_.string(), "PATH=/usr/bin:/bin"};
+    std::vector<const gchar*> envp;
+    for (auto& e : env) envp.push_back(e.c_str());
+    envp.push_back(nullptr);
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    gint status = 0;
+    Run run;
+    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), const_cast<gchar**>(envp.data()), G_SPAWN_DEFAULT,
+                      nullptr, nullptr, &out, &err, &status, nullptr))
+      return run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = err ? err : "";
+    std::string text = out ? out : "";
+    g_free(out);
+    g_free(err);
+    const auto line = text.rfind('{', text.rfind("{\"scenario\"") == std::string::npos ? 0 : text.rfind("{\"scenario\""));
+    run.report = json::parse(line == std::string::npos ? "" : text.substr(line), nullptr, false);
+    return run;
+  }
+
+  std::string opened() {
+    std::ifstream in(home_ / "opened.txt");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fs::path home_;
+  static GPid wm_;
+};
+
+GPid RealWindow::wm_ = 0;
+
+TEST_F(RealWindow, OpensTheStudioMaximizedOnItsPrivateOrigin) {
+  auto run = probe({"start"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;  // closing the window ends the process with 0
+  const json& n = run.report["native"];
+  const json& p = run.report["page"];
+  EXPECT_EQ(n["title"], "Sonnelo");
+  EXPECT_EQ(n["maximized"], true);
+  EXPECT_EQ(n["backgroundBeforeLoad"], json({28, 28, 30, 255}));
+  EXPECT_EQ(p["href"], "sonnelo://app.localhost/sonnelo/index.html");
+  EXPECT_EQ(p["origin"], "sonnelo://app.localhost");
+  EXPECT_EQ(p["secure"], true);
+  EXPECT_EQ(p["bridge"], "object");
+  EXPECT_EQ(p["desktopScript"], true);
+  EXPECT_EQ(p["frameBridge"], "undefined");
+  EXPECT_EQ(p["frameDesktopScript"], false);
+  EXPECT_EQ(p["fetchStatus"], 200);
+  EXPECT_EQ(p["fetchType"], "application/json");
+}
+
+TEST_F(RealWindow, RestoresTo1440x900AndKeepsTheMinimum) {
+  fs::create_directories(fs::path(ARTIFACTS));
+  auto restored = probe({"size", "--out", std::string(ARTIFACTS) + "/host-studio-1440x900.png"});
+  ASSERT_EQ(restored.exit_code, 0) << restored.err;
+  const json& n = restored.report["native"];
+  EXPECT_GE(n["viewSize"][0].get<int>(), 960);
+  EXPECT_GE(n["viewSize"][1].get<int>(), 600);
+  EXPECT_EQ(n["maximized"], false);
+}
+
+TEST_F(RealWindow, LocalStorageSurvivesARestartInAPrivateFolder) {
+  auto first = probe({"storage-set"});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(first.report["page"], "kept");
+  auto second = probe({"storage-get"});
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(second.report["page"], "kept");
+  struct stat st{};
+  ASSERT_EQ(stat((home_ / "data/de.ferrowind.sonnelo").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(RealWindow, BridgeRefusesWhatItMustRefuse) {
+  auto run = probe({"bridge"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& p = run.report["page"];
+  EXPECT_EQ(p["unknown"]["error"], "command hd_fetch_x not found");
+  EXPECT_EQ(p["upper"]["error"], "command HD_FETCH not found");
+  EXPECT_EQ(p["outside"]["error"], "nicht erlaubt");
+  EXPECT_NE(p["noArgs"]["error"].get<std::string>().find("url"), std::string::npos);
+  EXPECT_TRUE(p["fileUrl"].contains("error"));
+  EXPECT_NE(p["noKey"]["error"].get<std::string>().find("bridge key"), std::string::npos);
+  EXPECT_NE(p["wrongKey"]["error"].get<std::string>().find("bridge key"), std::string::npos);
+  EXPECT_EQ(opened(), "");
+}
+
+TEST_F(RealWindow, OutsideNavigationOpensTheBrowserAndTheWindowStays) {
+  auto run = probe({"navigate"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.report["page"]["stayed"], true);
+  EXPECT_EQ(opened(), "https://example.org/elsewhere#frag\n");
+}
+
+}  // namespace
