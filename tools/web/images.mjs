@@ -1,8 +1,9 @@
 // Draws the application's own images from shapes: the symbol (sound bars in a
-// rounded square), the app icons and the host's window icon.
+// rounded square), the word logo, the app icons and the host's window icon.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { encodeIco, encodePng } from './png.mjs';
+import { drawWord } from './wordmark.mjs';
 
 const BARS = [0.28, 0.52, 0.8, 0.58, 0.36];
 
@@ -58,6 +59,7 @@ export function drawImages(web, icons) {
   writeFileSync(join(web, 'assets', 'appicons', 'sonnelo-180.png'), drawSymbol(180, true));
   writeFileSync(join(web, 'assets', 'appicons', 'sonnelo-512.png'), drawSymbol(512, true));
   writeFileSync(join(web, 'assets', 'logo-mark-white.png'), drawSymbol(128, false));
+  writeFileSync(join(web, 'assets', 'logo-word-white.png'), drawWord('Sonnelo', 400, 81));
   writeFileSync(join(icons, 'icon.png'), drawSymbol(256, true));
   writeFileSync(join(icons, 'icon.ico'),
     encodeIco([16, 24, 32, 48, 64, 256].map((size) => ({ size, png: drawSymbol(size, true) }))));

@@ -1,0 +1,67 @@
+// Page start-up: the setup screen without an ElevenLabs key, else the studio with
+// the user's last settings. Runs again after the first key is saved and after the
+// last one is deleted. Later sections that have not landed yet are skipped.
+
+const SETUP = {
+  title: 'ElevenLabs-Key eingeben',
+  text: 'Sonnelo läuft mit deinem eigenen ElevenLabs-Konto. Einmal den Key eingeben, fertig.',
+  steps: [
+    'Bei <a href="https://elevenlabs.io/" target="_blank" rel="noopener noreferrer">elevenlabs.io</a> anmelden.',
+    'Profil › API Keys › „Create API Key“ und alle Rechte erlauben (Text to Speech, Voices, Voice Generation, History, User).',
+    'Key hier einfügen (beginnt mit sk_), fertig.',
+  ],
+};
+
+function hasElKey() {
+  return KS.of('elevenlabs').length > 0;
+}
+
+function reloadAccount() {
+  if (typeof loadSub === 'function') loadSub();
+  if (typeof loadModels === 'function') loadModels();
+  if (typeof reloadVoices === 'function') reloadVoices();
+}
+
+function start() {
+  if (!hasElKey()) {
+    $('app').hidden = true;
+    $('setup').hidden = false;
+    setupScreen($('setup'), { icon: ICON, ...SETUP, allowed: USE, onDone: () => start() });
+    return;
+  }
+  $('setup').hidden = true;
+  $('app').hidden = false;
+  keysCard($('keys'), USE, () => (hasElKey() ? reloadAccount() : start()));
+  restoreSettings();
+  reloadAccount();
+  showView('tts');
+}
+
+// Controls are set directly, so their handlers do not run; the dependent updates
+// are called explicitly. A stored value that no control offers is left out.
+function restoreSettings() {
+  $('txt').value = LS.get('snl-text');
+  const f = LS.get('snl-fmt');
+  if (f && segHas('fmt', f)) segSet('fmt', f);
+  if (typeof fillQual === 'function') fillQual();
+  const n = LS.get('snl-norm');
+  if (n && [...$('norm').options].some((o) => o.value === n)) $('norm').value = n;
+  $('seed').value = LS.get('snl-seed');
+  if (typeof stsVoice === 'function') stsVoice();
+  const tab = LS.get('snl-tab') === 'fav' ? 'fav' : 'mine';
+  if (typeof TAB !== 'undefined') TAB = tab;
+  for (const b of document.querySelectorAll('#v-voices .tab')) b.classList.toggle('on', b.dataset.t === tab);
+  const v = storedVoice();
+  if (v && typeof setVoice === 'function') setVoice(v, true);
+  if (typeof showVals === 'function') showVals();
+  if (typeof textChanged === 'function') textChanged();
+}
+
+function storedVoice() {
+  try {
+    const v = JSON.parse(LS.get('snl-voice'));
+    return v && typeof v === 'object' && typeof v.voice_id === 'string' ? v : null;
+  } catch (e) {
+    return null;
+  }
+}
