@@ -1,5 +1,6 @@
 #include "relay/redirect.h"
 
+#include "relay/curl_handles.h"
 #include "relay/http_syntax.h"
 
 #include <algorithm>
@@ -26,6 +27,18 @@ std::optional<std::string> redirect_method(long status, std::string_view method)
     default:
       return std::nullopt;
   }
+}
+
+std::optional<std::string> resolve_location(const std::string& base, const std::string& location) {
+  UrlHandle url(curl_url());
+  // As libcurl does when it follows: spaces and other bytes outside URLs get encoded.
+  constexpr unsigned kLenient = CURLU_URLENCODE | CURLU_ALLOW_SPACE;
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_URL, location.c_str(), kLenient) != CURLUE_OK)
+    return std::nullopt;
+  char* resolved = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) != CURLUE_OK) return std::nullopt;
+  return std::string(CurlText(resolved).get());
 }
 
 Request redirected(const Request& from, std::string url, std::string method) {

@@ -130,15 +130,15 @@ std::string client_error(CURLcode rc, const char* error_text) {
   return *error_text != '\0' ? error_text : curl_easy_strerror(rc);
 }
 
-std::variant<Outcome, std::string> conclude(CURL* easy, CURLcode rc, Reception& reception,
+std::variant<Outcome, std::string> conclude(const Request& request, CURLcode rc, Reception& reception,
                                             const char* error_text) {
   Outcome outcome;
   outcome.response.status = static_cast<std::uint16_t>(reception.status());
   if (reception.follow) {
-    char* location = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-    if (location == nullptr) return std::string("redirect location is not a valid address");
-    outcome.redirect = Redirect{location, *reception.follow};
+    // libcurl only resolves the location of a transfer it finished; this one it did not.
+    auto url = resolve_location(request.url, std::string(trim(*first_value(reception.raw, "location"))));
+    if (!url) return std::string("redirect location is not a valid address");
+    outcome.redirect = Redirect{std::move(*url), *reception.follow};
     return outcome;
   }
   if (reception.failed) return reception.sink->error();
@@ -167,7 +167,7 @@ std::variant<Outcome, std::string> transfer(const Request& request, const Client
   if (CURLcode rc = configure(easy.get(), request, config, headers, connect_to, reception, error_text); rc != CURLE_OK)
     return client_error(rc, error_text);
   const CURLcode rc = curl_easy_perform(easy.get());
-  return conclude(easy.get(), rc, reception, error_text);
+  return conclude(request, rc, reception, error_text);
 }
 
 }  // namespace relay
