@@ -24,7 +24,7 @@ const K = 'fw-api-keys';
 const KS_LOCKED = 'Der Speicher dieses Geräts ist voll oder gesperrt.';
 const KS_FOREIGN = 'Der gemeinsame Key-Speicher enthält Daten, die diese App nicht lesen kann; sie bleiben unverändert.';
 
-const known = (e) => !!e && typeof e === 'object' && Object.hasOwn(PROV, e.p);
+const ksKnown = (e) => !!e && typeof e === 'object' && Object.hasOwn(PROV, e.p);
 
 // The store is shared with the family's other apps: entries of providers this page
 // does not know, and a value it cannot parse, belong to them and are never written
@@ -40,7 +40,7 @@ const KS = {
     return list;
   },
   all() {
-    try { return KS.read().filter(known); } catch { return []; }
+    try { return KS.read().filter(ksKnown); } catch { return []; }
   },
   save(list) {
     try { localStorage.setItem(K, JSON.stringify(list)); } catch { throw new Error(KS_LOCKED); }
@@ -53,7 +53,7 @@ const KS = {
     return e;
   },
   remove(id) {
-    KS.save(KS.read().filter((e) => !(known(e) && e.id === id)));
+    KS.save(KS.read().filter((e) => !(ksKnown(e) && e.id === id)));
   },
   of(p) { return KS.all().filter((e) => e.p === p); },
 };

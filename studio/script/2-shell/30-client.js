@@ -30,8 +30,8 @@ async function elJ(path, opt) {
   return (await el(path, opt)).json();
 }
 
-const asText = (v) => (typeof v === 'string' ? v : JSON.stringify(v));
-const isEmpty = (v) => v === undefined || v === null || v === '' ||
+const errText = (v) => (typeof v === 'string' ? v : JSON.stringify(v));
+const errEmpty = (v) => v === undefined || v === null || v === '' ||
   (typeof v === 'object' && Object.keys(v).length === 0);
 
 // The service's error text, from whichever shape its error body has.
@@ -41,11 +41,11 @@ async function elErr(r) {
   if (body === null) return r.statusText || 'Fehler ' + r.status;
   const d = body.detail;
   let t = '';
-  if (!isEmpty(d)) {
-    if (Array.isArray(d)) t = d.map((x) => (x && x.msg ? asText(x.msg) : JSON.stringify(x))).join('; ');
-    else if (typeof d === 'object' && d.message) t = asText(d.message);
-    else if (typeof d === 'object' && d.status) t = asText(d.status);
-    else t = asText(d);
+  if (!errEmpty(d)) {
+    if (Array.isArray(d)) t = d.map((x) => (x && x.msg ? errText(x.msg) : JSON.stringify(x))).join('; ');
+    else if (typeof d === 'object' && d.message) t = errText(d.message);
+    else if (typeof d === 'object' && d.status) t = errText(d.status);
+    else t = errText(d);
   }
   return t || JSON.stringify(body);
 }

@@ -1,18 +1,18 @@
 // Account state and the sidebar's balance box.
 const SUB = { tier: 'creator', left: null, limit: null, reset: null };
 
-const numOrNull = (v) => (v === undefined || v === null || v === '' || !Number.isFinite(Number(v)) ? null : Number(v));
+const subNum = (v) => (v === undefined || v === null || v === '' || !Number.isFinite(Number(v)) ? null : Number(v));
 
 // The account state of a subscription answer. Without a credit limit the balance is
 // unknown (left null), so no run is refused over a figure the service did not send.
 function subOf(s) {
-  const limit = numOrNull(s.character_limit);
-  const left = Math.max(0, (limit ?? 0) - (numOrNull(s.character_count) ?? 0));
+  const limit = subNum(s.character_limit);
+  const left = Math.max(0, (limit ?? 0) - (subNum(s.character_count) ?? 0));
   return {
     tier: tierKey(s.tier),
     limit: limit ?? 0,
     left: limit === null ? null : left,
-    reset: numOrNull(s.next_character_count_reset_unix) || null,
+    reset: subNum(s.next_character_count_reset_unix) || null,
     shown: limit === null ? 0 : left,
   };
 }

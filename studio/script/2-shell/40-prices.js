@@ -1,6 +1,6 @@
 // Price list, exchange rate and the cost texts. Both loads start as soon as the script
 // runs and announce themselves once, together, with the document event `fw-prices`.
-const FX_URL = 'https://api.frankfurter.app/latest?from=USD&to=EUR';
+const FX_URL = 'https://api.frankfurter.dev/v1/latest?from=USD&to=EUR';
 
 const PRICE = { fx: 0.86, fxLive: false, fxDate: '', list: null };
 
@@ -19,7 +19,7 @@ const PRICE_FALLBACK = {
   },
 };
 
-const isObj = (v) => !!v && typeof v === 'object' && !Array.isArray(v);
+const isRecord = (v) => !!v && typeof v === 'object' && !Array.isArray(v);
 
 function P$() {
   return PRICE.list || PRICE_FALLBACK;
@@ -27,7 +27,7 @@ function P$() {
 
 function TIERS() {
   const eleven = P$().elevenlabs;
-  return isObj(eleven) && isObj(eleven.tiers) ? eleven.tiers : PRICE_FALLBACK.elevenlabs.tiers;
+  return isRecord(eleven) && isRecord(eleven.tiers) ? eleven.tiers : PRICE_FALLBACK.elevenlabs.tiers;
 }
 
 async function loadRate() {
@@ -47,7 +47,7 @@ async function loadPriceList() {
     const r = await fetch('../assets/kestrin-prices.json', { cache: 'no-store' });
     if (r.ok) list = await r.json();
   } catch { /* the built-in list serves */ }
-  PRICE.list = isObj(list) ? list : PRICE_FALLBACK;
+  PRICE.list = isRecord(list) ? list : PRICE_FALLBACK;
 }
 
 const priceReady = Promise.all([loadRate(), loadPriceList()])
@@ -67,7 +67,7 @@ function deDate(ymd) {
 
 function fxText() {
   const list = P$();
-  const day = deDate((isObj(list.elevenlabs) && list.elevenlabs.updated) || list.updated || '2026-10-26');
+  const day = deDate((isRecord(list.elevenlabs) && list.elevenlabs.updated) || list.updated || '2026-10-26');
   const fx = (n) => PRICE.fx.toFixed(n).replace('.', ',');
   return PRICE.fxLive
     ? `1 $ = ${fx(3)} € (EZB, ${deDate(PRICE.fxDate)}) · Tarifpreise vom ${day}`
@@ -85,7 +85,7 @@ function ttsCost() {
 
 function designCredits() {
   const eleven = P$().elevenlabs;
-  return (isObj(eleven) && Number(eleven.voice_design_credits)) || 1000;
+  return (isRecord(eleven) && Number(eleven.voice_design_credits)) || 1000;
 }
 
 function price() {

@@ -33,7 +33,7 @@ async function settled(s) {
 
 const exchange = (o, fail) => {
   const fx = new FakeExchange(o);
-  if (fail) fx.fail('/latest', fail);
+  if (fail) fx.fail(/\/latest\?/, fail);
   return fx;
 };
 
