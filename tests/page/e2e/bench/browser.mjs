@@ -16,5 +16,6 @@ export function newGermanContext(browser, opts = {}) {
     viewport: opts.viewport ?? { width: 1440, height: 900 },
     reducedMotion: opts.reducedMotion ?? 'no-preference',
     acceptDownloads: true,
+    javaScriptEnabled: opts.javaScriptEnabled ?? true,
   });
 }

@@ -39,7 +39,7 @@ export async function startBench() {
 //   keys (entries of fw-api-keys, replaces key), storage ({ name: text or value
 //   stored as JSON }), el/fx/openai (fakes to use; new ones otherwise),
 //   clock (true or { time }: Playwright's clock installed before the page loads),
-//   viewport, reducedMotion, path (default the studio page), wait (default true:
+//   viewport, reducedMotion, javaScriptEnabled (false: the markup as served), path (default the studio page), wait (default true:
 //   until the load event).
 // Answers { page, context, el, fx, openai, errors (uncaught page errors), reload, close }.
 export async function openStudio(browser, base, opts = {}) {
