@@ -51,10 +51,13 @@ std::string bridge_script(std::string_view key) {
   const post = handler.postMessage.bind(handler);
   const key = ')JS") + std::string(key) + R"JS(';
   const invoke = (cmd, args) => {
+    // Commands reject with a plain text, not an error object.
+    const text = (e) => (e instanceof Error ? e.message : String(e));
     try {
-      return post({ key, cmd: String(cmd), args: args == null ? {} : args });
+      return post({ key, cmd: String(cmd), args: args == null ? {} : args })
+        .catch((e) => Promise.reject(text(e)));
     } catch (e) {
-      return Promise.reject(String(e && e.message || e));
+      return Promise.reject(text(e));
     }
   };
   Object.defineProperty(window, '__fwBridge', {

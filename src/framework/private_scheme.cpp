@@ -28,6 +28,10 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   auto reply = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(text->size())));
   webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
   webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
+  // Pages read the type from the headers (fetch), not from the load's MIME type.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", response.content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 

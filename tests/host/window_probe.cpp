@@ -68,7 +68,13 @@ const std::map<std::string, std::string> kScenarios = {
       const r = await fetch('/api/echo?x=1#dropped', { method: 'POST', body: 'hallo', headers: { 'X-Probe': 'yes' } });
       return { status: r.status, type: r.headers.get('content-type'), text: await r.text() };)JS"},
     {"size", "return { inner: [innerWidth, innerHeight] };"},
+    {"restore", "return { inner: [innerWidth, innerHeight] };"},
 };
+
+nlohmann::json rgba_bytes(const GdkRGBA& c) {
+  auto byte = [](double v) { return static_cast<int>(v * 255 + 0.5); };
+  return {byte(c.red), byte(c.green), byte(c.blue), byte(c.alpha)};
+}
 
 void finish(nlohmann::json page) {
   nlohmann::json report{{"scenario", options.scenario}, {"native", native}, {"page", std::move(page)}};
@@ -111,7 +117,7 @@ void record_window_facts(fw::App& app) {
   GdkRGBA bg;
   webkit_web_view_get_background_color(view, &bg);
   native["title"] = gtk_window_get_title(window);
-  native["viewBackground"] = {bg.red * 255, bg.green * 255, bg.blue * 255, bg.alpha * 255};
+  native["viewBackground"] = rgba_bytes(bg);
   native["maximized"] = static_cast<bool>(gtk_window_is_maximized(window));
   GtkAllocation a;
   gtk_widget_get_allocation(GTK_WIDGET(view), &a);
@@ -122,7 +128,7 @@ void on_studio_ready(fw::App& app) {
   WebKitWebView* view = app.web_view("main");
   GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
   record_window_facts(app);
-  if (options.scenario == "size" || !options.out.empty()) {
+  if (options.scenario == "size" || options.scenario == "restore") {
     gtk_window_unmaximize(window);
     if (options.scenario == "size") gtk_window_resize(window, 400, 300);  // below the minimum
   }
@@ -152,7 +158,7 @@ fw::Status setup(fw::App& app) {
   WebKitWebView* view = app.web_view("main");
   GdkRGBA bg;
   webkit_web_view_get_background_color(view, &bg);
-  native["backgroundBeforeLoad"] = {bg.red * 255, bg.green * 255, bg.blue * 255, bg.alpha * 255};
+  native["backgroundBeforeLoad"] = rgba_bytes(bg);
   g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
                      static bool done = false;
                      const char* uri = webkit_web_view_get_uri(v);

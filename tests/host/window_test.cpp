@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Run {
+struct ProbeRun {
   int exit_code = -1;
   json report;
   std::string err;
@@ -53,7 +53,7 @@ class RealWindow : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(home_); }
 
-  Run probe(std::vector<std::string> args) {
+  ProbeRun probe(std::vector<std::string> args) {
     std::vector<const gchar*> argv{WINDOW_PROBE};
     for (auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
@@ -64,11 +64,13 @@ class RealWindow : public ::testing::Test {
                                "XDG_RUNTIME_DIR=" + home_.string(), "PATH=/usr/bin:/bin"};
     std::vector<const gchar*> envp;
     for (auto& e : env) envp.push_back(e.c_str());
+    const std::string xauth = std::string("XAUTHORITY=") + (g_getenv("XAUTHORITY") ? g_getenv("XAUTHORITY") : "");
+    envp.push_back(xauth.c_str());
     envp.push_back(nullptr);
     gchar* out = nullptr;
     gchar* err = nullptr;
     gint status = 0;
-    Run run;
+    ProbeRun run;
     if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), const_cast<gchar**>(envp.data()), G_SPAWN_DEFAULT,
                       nullptr, nullptr, &out, &err, &status, nullptr))
       return run;
@@ -114,12 +116,15 @@ TEST_F(RealWindow, OpensTheStudioMaximizedOnItsPrivateOrigin) {
 
 TEST_F(RealWindow, RestoresTo1440x900AndKeepsTheMinimum) {
   fs::create_directories(fs::path(ARTIFACTS));
-  auto restored = probe({"size", "--out", std::string(ARTIFACTS) + "/host-studio-1440x900.png"});
+  auto restored = probe({"restore", "--out", std::string(ARTIFACTS) + "/host-studio-1440x900.png"});
   ASSERT_EQ(restored.exit_code, 0) << restored.err;
-  const json& n = restored.report["native"];
-  EXPECT_GE(n["viewSize"][0].get<int>(), 960);
-  EXPECT_GE(n["viewSize"][1].get<int>(), 600);
-  EXPECT_EQ(n["maximized"], false);
+  EXPECT_EQ(restored.report["native"]["maximized"], false);
+  EXPECT_EQ(restored.report["native"]["viewSize"], json({1440, 900}));
+  EXPECT_EQ(restored.report["page"]["inner"], json({1440, 900}));
+
+  auto shrunk = probe({"size"});
+  ASSERT_EQ(shrunk.exit_code, 0) << shrunk.err;
+  EXPECT_EQ(shrunk.report["native"]["viewSize"], json({960, 600}));
 }
 
 TEST_F(RealWindow, LocalStorageSurvivesARestartInAPrivateFolder) {
