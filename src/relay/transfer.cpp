@@ -23,7 +23,7 @@ struct Reception {
   std::optional<std::string> follow;  // method of the repeated request
   std::optional<BodySink> sink;
   bool full = false;                  // body limit reached: not an error
-  bool failed = false;                // the sink refused the data
+  std::optional<std::string> failure;  // why a callback stopped the transfer
 
   long status() const {
     long code = 0;
@@ -59,20 +59,34 @@ struct Reception {
     switch (sink->add(chunk)) {
       case BodySink::Step::More: return true;
       case BodySink::Step::Full: full = true; return false;
-      case BodySink::Step::Failed: failed = true; return false;
+      case BodySink::Step::Failed: failure = sink->error(); return false;
     }
     return false;
   }
 };
 
+// Exceptions must not cross libcurl's C frames; they stop the transfer instead.
+template <typename Step>
+size_t guarded(void* user, size_t bytes, Step step) {
+  auto& reception = *static_cast<Reception*>(user);
+  try {
+    return step(reception) ? bytes : 0;
+  } catch (const std::exception& e) {
+    reception.failure = e.what();
+    return 0;
+  }
+}
+
 size_t on_header(char* data, size_t size, size_t count, void* user) {
-  static_cast<Reception*>(user)->header_line(std::string_view(data, size * count));
-  return size * count;
+  return guarded(user, size * count, [&](Reception& reception) {
+    reception.header_line(std::string_view(data, size * count));
+    return true;
+  });
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  const bool more = static_cast<Reception*>(user)->body_data(std::string_view(data, size * count));
-  return more ? size * count : 0;
+  return guarded(user, size * count,
+                 [&](Reception& reception) { return reception.body_data(std::string_view(data, size * count)); });
 }
 
 class Setup {
@@ -134,6 +148,7 @@ std::variant<Outcome, std::string> conclude(const Request& request, CURLcode rc,
                                             const char* error_text) {
   Outcome outcome;
   outcome.response.status = static_cast<std::uint16_t>(reception.status());
+  if (reception.failure) return *reception.failure;
   if (reception.follow) {
     // libcurl only resolves the location of a transfer it finished; this one it did not.
     auto url = resolve_location(request.url, std::string(trim(*first_value(reception.raw, "location"))));
@@ -141,7 +156,6 @@ std::variant<Outcome, std::string> conclude(const Request& request, CURLcode rc,
     outcome.redirect = Redirect{std::move(*url), *reception.follow};
     return outcome;
   }
-  if (reception.failed) return reception.sink->error();
   if (rc != CURLE_OK && !reception.full) return client_error(rc, error_text);
   if (reception.sink) {
     if (auto cut_short = reception.sink->finish(); cut_short && !reception.full) return *cut_short;

@@ -33,6 +33,11 @@ TEST(Request, PlainGetCarriesOnlyTheClientDefaults) {
   EXPECT_EQ(received(echo, "accept-encoding"), Lines{"accept-encoding: gzip"});
 }
 
+TEST(Request, OriginWithSlashAsksForTheRoot) {
+  const auto echo = echoed(must_exchange(portal_request("GET", "/")));
+  EXPECT_EQ(echo["target"], "/");
+}
+
 TEST(Request, MethodAndBodyAsGiven) {
   const struct {
     const char* method;

@@ -81,6 +81,13 @@ TEST(Response, GzipBodiesArriveDecoded) {
   }
 }
 
+TEST(Response, GzipWithoutABodyIsNoError) {
+  const auto response = must_exchange(portal_request("HEAD", "/gzip"));
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "");
+  EXPECT_FALSE(header(response, "content-encoding"));
+}
+
 TEST(Response, LongBodiesAreCutAtTheLimitWithoutError) {
   for (const char* framing : {"length", "close"}) {
     const auto response = must_exchange(portal_request("GET", "/big?n=70000000&framing=" + std::string(framing)));
