@@ -160,4 +160,48 @@ TEST_F(RealWindow, OutsideNavigationOpensTheBrowserAndTheWindowStays) {
   EXPECT_EQ(opened(), "https://example.org/elsewhere#frag\n");
 }
 
+// A loopback portal with a test authority (the relay tests' stand-in).
+class Portal {
+ public:
+  explicit Portal(const fs::path& dir) : dir_(dir) {
+    fs::create_directories(dir);
+    const std::string d = dir.string(), host = "portal.harrowdel.de";
+    const gchar* argv[] = {PYTHON_EXECUTABLE, PORTAL_SERVER_SCRIPT, d.c_str(), host.c_str(), OPENSSL_CLI, nullptr};
+    gint out = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                                  &pid_, nullptr, &out, nullptr, nullptr))
+      return;
+    FILE* lines = fdopen(out, "r");
+    char line[64] = {};
+    if (fgets(line, sizeof line, lines)) std::sscanf(line, "READY %d", &port_);
+  }
+  ~Portal() {
+    if (pid_) kill(pid_, SIGTERM);
+  }
+  int port() const { return port_; }
+  std::string ca() const { return (dir_ / "ca.pem").string(); }
+
+ private:
+  fs::path dir_;
+  GPid pid_ = 0;
+  int port_ = 0;
+};
+
+TEST_F(RealWindow, PortalFetchesGoThroughTheRelayAndComeBackAsResponses) {
+  Portal portal(home_ / "portal");
+  ASSERT_GT(portal.port(), 0);
+  auto run = probe({"relay", "--connect-to", "::127.0.0.1:" + std::to_string(portal.port()), "--ca", portal.ca()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& p = run.report["page"];
+  ASSERT_EQ(p["status"], 200) << p.dump();
+  EXPECT_EQ(p["type"], "application/json");
+  auto echo = json::parse(p["text"].get<std::string>());
+  EXPECT_EQ(echo["method"], "POST");
+  EXPECT_EQ(echo["target"], "/api/echo?x=1");
+  EXPECT_EQ(echo["body"], "hallo");
+  bool probe_header = false;
+  for (const auto& h : echo["headers"]) probe_header |= h[0] == "x-probe" && h[1] == "yes";
+  EXPECT_TRUE(probe_header) << echo["headers"].dump();
+}
+
 }  // namespace
