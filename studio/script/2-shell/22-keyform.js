@@ -51,20 +51,24 @@ function keyStored(p, checked, use) {
   return m;
 }
 
-function keyForm(box, use, onAdd, opt = {}) {
+function textInput(cls, type, label) {
+  const n = mkEl('input', cls);
+  n.type = type;
+  n.setAttribute('aria-label', label);
+  return n;
+}
+
+// The form's elements: provider select, label and key fields, buttons, hint, status.
+function keyFormParts(use, opt) {
   const f = mkEl('div', 'kform');
   const cap = mkEl('label', 'field');
   const sel = provSelect(use);
   cap.append(mkEl('span', '', 'Plattform'), sel);
-  const kl = mkEl('input', 'kl');
-  kl.type = 'text';
+  const kl = textInput('kl', 'text', 'Name');
   kl.placeholder = 'Name (optional), z. B. Firma';
-  kl.setAttribute('aria-label', 'Name');
-  const kk = mkEl('input', 'kk');
-  kk.type = 'password';
+  const kk = textInput('kk', 'password', 'API-Key');
   kk.autocomplete = 'off';
   kk.spellcheck = false;
-  kk.setAttribute('aria-label', 'API-Key');
   const go = mkEl('button', 'btn p kgo', opt.btn || 'Hinzufügen');
   go.type = 'button';
   const row = mkEl('div', 'keyrow');
@@ -81,7 +85,11 @@ function keyForm(box, use, onAdd, opt = {}) {
   const nameRow = mkEl('div', 'row');
   nameRow.append(kl);
   f.append(cap, nameRow, row, hint, km);
+  return { f, sel, kl, kk, go, hint, km };
+}
 
+function keyForm(box, use, onAdd, opt = {}) {
+  const { f, sel, kl, kk, go, hint, km } = keyFormParts(use, opt);
   const chosen = () => {
     kk.placeholder = PROV[sel.value].ph;
     keyHint(hint, sel.value, use);

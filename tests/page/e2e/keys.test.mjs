@@ -12,12 +12,13 @@ const keysIn = async (page) => JSON.parse((await storageOf(page))['fw-api-keys']
 const shown = (page, id) => page.evaluate((i) => !document.getElementById(i).hidden, id);
 
 // Submits one key in the form inside `root` and answers the settled status line.
-async function submit(page, root, { p, key, label = '' }) {
+async function submit(page, root, { p, key, label = '', enter = false }) {
   const form = page.locator(`${root} .kform`).last();
   await form.locator('.kp').selectOption(p);
   await form.locator('.kl').fill(label);
   await form.locator('.kk').fill(key);
-  await form.locator('.kgo').click();
+  if (enter) await form.locator('.kk').press('Enter');
+  else await form.locator('.kgo').click();
   const line = form.locator('.km, .msg').last();
   await page.waitForFunction((n) => n.textContent && n.textContent !== 'Prüfe Key …', await line.elementHandle());
   return { text: await line.textContent(), cls: await line.getAttribute('class'), kk: await form.locator('.kk').inputValue() };
@@ -63,7 +64,7 @@ describe('setup screen', () => {
         { p: 'elevenlabs', key: '  sk_1234  ', text: 'Bitte einen gültigen API-Key einfügen.', cls: 'msg err', checks: 0 },
         { p: 'elevenlabs', key: 'a1b2c3d4e5f6a7b8', text: 'Der ElevenLabs-Key beginnt mit „sk_“. Bitte den Key selbst einfügen, nicht die Key-ID.', cls: 'msg err', checks: 0 },
         { p: 'openai', key: 'sk-refused000000', text: 'Dieser Key wird von OpenAI abgelehnt. Bitte prüfen.', cls: 'msg err', checks: 1, kept: true },
-        { p: 'google', key: 'AIzaSyBench000000', label: 'Gemini privat', text: '✓ Google Gemini-Key gespeichert. Für diese App brauchst du noch einen Key von ElevenLabs.', cls: 'msg ok', checks: 0 },
+        { p: 'google', key: 'AIzaSyBench000000', label: 'Gemini privat', enter: true, text: '✓ Google Gemini-Key gespeichert. Für diese App brauchst du noch einen Key von ElevenLabs.', cls: 'msg ok', checks: 0 },
         { p: 'openai', key: OPENAI_KEY, text: '✓ OpenAI-Key gespeichert und geprüft. Für diese App brauchst du noch einen Key von ElevenLabs.', cls: 'msg ok', checks: 1 },
         // The service cannot answer the check: the key is stored unchecked.
         { p: 'elevenlabs', key: FAKE_KEY, text: '✓ ElevenLabs-Key gespeichert.', cls: 'msg ok', checks: 1 },
