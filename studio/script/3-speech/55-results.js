@@ -127,7 +127,7 @@ function resultButtons(row, dl, blob, ext, base) {
     } catch (err) {
       wav = null;
       const line = row.closest('section') && row.closest('section').querySelector('.msg');
-      if (line) say(line, fmtErr(err), 'err');
+      if (line) say(line, 'WAV konnte nicht erstellt werden: ' + fmtErr(err), 'err');
     }
   });
 }
