@@ -94,17 +94,18 @@ describe('text rewriting', () => {
 
   test('edition chips once, changed texts of existing nodes not at all', async () => {
     const t = await tab({ '/': doc(`<span class="chip b" id="c1">Webversion · 1.0</span>
-      <span class="chip" id="c2">Webversion · 1.0</span><p id="p">Läuft</p>`) });
+      <span class="chip" id="c2">Webversion · 1.0</span><span class="chip b" id="c3">Beta</span>
+      <p id="p">Läuft</p>`) });
     const seen = await t.page.evaluate(async () => {
       const late = document.body.appendChild(document.createElement('span'));
       late.className = 'chip b';
       late.textContent = 'Webversion · 1.0';
       document.getElementById('p').firstChild.data = 'Läuft im Browser';
       await new Promise((r) => setTimeout(r, 0));
-      return [document.getElementById('c1').textContent, document.getElementById('c2').textContent,
-        late.textContent, document.getElementById('p').textContent];
+      const text = (id) => document.getElementById(id).textContent;
+      return [text('c1'), text('c2'), text('c3'), late.textContent, text('p')];
     });
-    assert.deepEqual(seen, ['Windows · 1.0.0', 'Webversion · 1.0', 'Webversion · 1.0', 'Läuft im Browser']);
+    assert.deepEqual(seen, ['Windows · 1.0.0', 'Webversion · 1.0', 'Beta', 'Webversion · 1.0', 'Läuft im Browser']);
     await t.close();
   });
 });
@@ -195,7 +196,7 @@ describe('desktop look', () => {
     const t = await tab({ '/': doc(`
       <div id="frame" style="width:900px;margin:20px auto;border-radius:12px;box-shadow:0 4px 20px #000">
         <div id="inner" style="width:300px;border-radius:8px">
-          <div id="lights"><i style="${DOT};${red}"></i><i style="${DOT};background:#febc2e"></i></div>
+          <div id="lights"><i style="${DOT};width:16px;${red}"></i><i style="${DOT};background:#febc2e"></i></div>
         </div>
         <div id="crowd"><i style="${DOT};${red}"></i><i></i><i></i><i></i><i></i></div>
         <div id="wide"><i style="display:inline-block;width:17px;height:5px;${red}"></i></div>
@@ -282,6 +283,8 @@ describe('logo', () => {
     const mark = await t.page.evaluate(() => document.querySelector('.fwl .mark').getAttribute('src'));
     assert.equal(mark, '../assets/logo-mark-white.png?v=2');
     const cls = () => t.page.evaluate(() => document.querySelector('.fwl').className);
+    await t.page.evaluate(() => document.querySelector('.fwl').dispatchEvent(new PointerEvent('pointerleave')));
+    assert.equal(await cls(), 'fwl');
     await t.page.hover('.fwl');
     assert.equal(await cls(), 'fwl fw-spin');
     await t.page.mouse.move(600, 600);
@@ -452,5 +455,212 @@ describe('outside addresses', () => {
     }
     assert.deepEqual(opened(refusing.calls), ['https://example.com/x', 'https://example.com/y']);
     await Promise.all([refusing.close(), bridgeless.close()]);
+  });
+});
+
+// Evaluates each expression in the page as the arguments of one fetch and
+// answers what came back: the relayed address, or "real " and the address that
+// reached the network.
+function fetchEach(page, exprs) {
+  return page.evaluate(async (list) => {
+    const out = [];
+    for (const expr of list) {
+      const r = await fetch(...new Function(`return [${expr}]`)());
+      out.push(r.headers.get('x-relayed') ? await r.text() : `real ${(await r.json()).url}`);
+    }
+    return out;
+  }, exprs);
+}
+
+const echo = (cmd, args) => ({ status: 200, headers: { 'x-relayed': '1' }, body: b64(args.url) });
+
+describe('portal fetches', () => {
+  // [fetch arguments, what comes back]
+  const ADDRESSES = [
+    ["'/api/x?a=1&b=2#frag'", `${PORTAL}/api/x?a=1&b=2`],
+    ["'/api/'", `${PORTAL}/api/`],
+    ["'/.netlify/functions/f?x=1'", `${PORTAL}/.netlify/functions/f?x=1`],
+    ["'api/rel'", `${PORTAL}/api/rel`],
+    ["'/api/a b?x=ä'", `${PORTAL}/api/a%20b?x=%C3%A4`],
+    ["'/api/./y/../z'", `${PORTAL}/api/z`],
+    ["location.origin + '/api/abs'", `${PORTAL}/api/abs`],
+    ["new URL('/api/u?q', location.href)", `${PORTAL}/api/u?q`],
+    ["new Request('/api/req?q#f')", `${PORTAL}/api/req?q`],
+    ["'/api'", `real ${ORIGIN}/api`],
+    ["'/api?x=1'", `real ${ORIGIN}/api?x=1`],
+    ["'/API/x'", `real ${ORIGIN}/API/x`],
+    ["'/apis/x'", `real ${ORIGIN}/apis/x`],
+    ["'/x/api/y'", `real ${ORIGIN}/x/api/y`],
+    ["'/.NETLIFY/x'", `real ${ORIGIN}/.NETLIFY/x`],
+    ["'http://other.localhost/api/x'", 'real http://other.localhost/api/x'],
+    [`'${PORTAL}/api/x'`, `real ${PORTAL}/api/x`],
+    ["'http://app.localhost:8080/api/x'", 'real http://app.localhost:8080/api/x'],
+  ];
+
+  test('same-origin /api/ and /.netlify/ paths go to the relay with path and query only', async () => {
+    const t = await tab({ '/': doc('') }, { answer: echo });
+    assert.deepEqual(await fetchEach(t.page, ADDRESSES.map(([e]) => e)), ADDRESSES.map(([, want]) => want));
+    assert.equal(relayed(t.calls).length, ADDRESSES.filter(([, w]) => !w.startsWith('real')).length);
+    await t.close();
+  });
+
+  // [fetch arguments, the method, body and headers of the relay request]
+  const REQUESTS = [
+    ["'/api/m'", ['GET', null, {}]],
+    ["'/api/m', { method: 'post', body: 'a=1' }", ['POST', 'a=1', {}]],
+    ["'/api/m', { method: 'patch', body: '' }", ['PATCH', '', {}]],
+    ["'/api/m', { method: 'POST', body: new URLSearchParams('a=1') }", ['POST', null, {}]],
+    ["'/api/m', { method: 'POST', body: new Blob(['x']) }", ['POST', null, {}]],
+    ["'/api/m', { method: 'POST', body: new Uint8Array([1, 2]) }", ['POST', null, {}]],
+    ["'/api/m', { method: 'POST', body: new FormData() }", ['POST', null, {}]],
+    ["'/api/m', { headers: { 'X-Foo': 'a', 'Content-Type': 'text/plain' } }",
+      ['GET', null, { 'x-foo': 'a', 'content-type': 'text/plain' }]],
+    ["'/api/m', { headers: new Headers([['X-A', '1'], ['x-a', '2']]) }", ['GET', null, { 'x-a': '1, 2' }]],
+    ["'/api/m', { headers: [['Accept', 'application/json']] }", ['GET', null, { accept: 'application/json' }]],
+    ["'/api/m', { method: 'POST', body: 'b', headers: { 'bad name': 'x', ok: 'y' } }", ['POST', 'b', {}]],
+    ["new Request('/api/m', { method: 'PUT', headers: { 'X-R': '1' }, body: 'zz' })", ['PUT', null, {}]],
+    ["new Request('/api/m', { method: 'PUT' }), { method: 'delete' }", ['DELETE', null, {}]],
+    ["'/api/m', { method: 'POST', body: 'x', signal: AbortSignal.abort() }", ['POST', 'x', {}]],
+  ];
+
+  test('method, body and header rules of the relay request', async () => {
+    const t = await tab({ '/': doc('') }, { answer: echo });
+    await fetchEach(t.page, REQUESTS.map(([e]) => e));
+    const sent = relayed(t.calls);
+    assert.deepEqual(sent.map((c) => c.args), REQUESTS.map(([, [method, body, headers]]) =>
+      ({ url: `${PORTAL}/api/m`, method, body, headers })));
+    assert.equal(sent[0].json, `{"url":"${PORTAL}/api/m","method":"GET","body":null,"headers":{}}`);
+    await t.close();
+  });
+
+  const BYTES = Buffer.from([...Array(256).keys(), ...Array.from({ length: 3 << 20 }, (_, i) => (i * 7919) >> 3)]);
+  const RECORDS = {
+    '/api/json': { status: 201, headers: { 'content-type': 'application/json', 'x-a': '1' }, body: b64('{"ok":true}') },
+    '/api/bytes': { status: 200, headers: {}, body: BYTES.toString('base64') },
+    '/api/utf8': { status: 200, headers: { 'content-type': 'text/plain; charset=utf-8' }, body: b64('Grüße ✓') },
+    '/api/empty': { status: 200, headers: {}, body: '' },
+    '/api/missing': { status: 404, headers: { 'x-b': '2' }, body: b64('nope') },
+    '/api/204': { status: 204, headers: { 'x-c': '3' }, body: '' },
+    '/api/205': { status: 205, headers: {}, body: '' },
+    '/api/304': { status: 304, headers: { etag: '"e"' }, body: '' },
+  };
+  const portal = (cmd, args) => {
+    const path = new URL(args.url).pathname;
+    if (!RECORDS[path]) throw 'nicht erlaubt';
+    return RECORDS[path];
+  };
+
+  test('relay records become real responses: status, headers, bytes; no body for 204, 205, 304', async () => {
+    const t = await tab({ '/': doc('') }, { answer: portal });
+    const s = await t.page.evaluate(async () => {
+      const json = await fetch('/api/json');
+      const bytes = new Uint8Array(await (await fetch('/api/bytes')).arrayBuffer());
+      const hash = [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
+        .map((x) => x.toString(16).padStart(2, '0')).join('');
+      const missing = await fetch('/api/missing');
+      const bare = async (path) => {
+        const r = await fetch(path);
+        return [r.status, r.body === null, await r.text(), [...r.headers].flat().join('=')];
+      };
+      return {
+        json: [json instanceof Response, json.status, json.ok, json.statusText, json.url, json.type,
+          json.headers.get('x-a'), json.headers.get('content-type'), await json.json()],
+        bytes: [bytes.length, [...bytes.subarray(0, 256)].every((x, i) => x === i), hash],
+        utf8: await (await fetch('/api/utf8')).text(),
+        empty: (await (await fetch('/api/empty')).arrayBuffer()).byteLength,
+        missing: [missing.status, missing.ok, missing.headers.get('x-b'), await missing.text()],
+        nullBody: [await bare('/api/204'), await bare('/api/205'), await bare('/api/304')],
+      };
+    });
+    const { createHash } = await import('node:crypto');
+    assert.deepEqual(s, {
+      json: [true, 201, true, '', '', 'default', '1', 'application/json', { ok: true }],
+      bytes: [BYTES.length, true, createHash('sha256').update(BYTES).digest('hex')],
+      utf8: 'Grüße ✓',
+      empty: 0,
+      missing: [404, false, '2', 'nope'],
+      nullBody: [[204, true, '', 'x-c=3'], [205, true, '', ''], [304, true, '', 'etag="e"']],
+    });
+    await t.close();
+  });
+
+  test('a refused relay rejects the fetch with the command\'s text', async () => {
+    const t = await tab({ '/': doc('') }, { answer: portal });
+    const got = await t.page.evaluate(() => fetch('/api/elsewhere', { method: 'POST', body: 'x' })
+      .then(() => 'resolved', (e) => [typeof e, e]));
+    assert.deepEqual(got, ['string', 'nicht erlaubt']);
+    await t.close();
+  });
+
+  test('without the bridge, and for every other fetch, the page\'s own fetch runs with the same arguments', async () => {
+    const t = await tab({ '/': doc('') }, { bridge: false });
+    const got = await t.page.evaluate(async () => {
+      const r1 = await (await fetch('/api/x?y', { method: 'PUT', body: 'one' })).json();
+      const r2 = await (await window.fetch.call(window, '/plain', { method: 'POST', body: 'two' })).json();
+      return [r1, r2];
+    });
+    assert.deepEqual(got, [
+      { real: true, method: 'PUT', url: `${ORIGIN}/api/x?y`, body: 'one' },
+      { real: true, method: 'POST', url: `${ORIGIN}/plain`, body: 'two' },
+    ]);
+    assert.deepEqual(t.errors, []);
+    await t.close();
+  });
+});
+
+describe('once per document', () => {
+  test('a second run in the same document changes nothing; a new document gets a fresh run', async () => {
+    const t = await tab({
+      '/': doc('<a id="o" href="https://example.com/o">o</a>'),
+      '/next': doc(''),
+    }, { scriptRuns: 2, answer: echo });
+    const s = await t.page.evaluate(async () => {
+      document.getElementById('o').click();
+      window.open('https://example.com/w');
+      await fetch('/api/once');
+      return { styles: document.querySelectorAll('style').length, flag: window.__kestrinWin };
+    });
+    assert.deepEqual(s, { styles: 1, flag: 1 });
+    await settled(t.calls);
+    assert.deepEqual(t.calls.map((c) => c.cmd), ['link_open_url', 'link_open_url', 'hd_fetch']);
+    await t.page.goto(`${ORIGIN}/next`);
+    assert.equal(await t.page.evaluate(() => window.open('https://example.com/n')), null);
+    assert.deepEqual(opened(await settled(t.calls)).slice(-1), ['https://example.com/n']);
+    await t.close();
+  });
+
+  test('run after the document has loaded, the look applies at once', async () => {
+    const t = await tab({ '/': doc('<span class="chip b" id="c">Webversion · 1.0</span><p id="p">im Browser</p>') },
+      { scriptRuns: 0, answer: echo });
+    await t.page.addScriptTag({ content: script });
+    const s = await t.page.evaluate(async () => [document.getElementById('c').textContent,
+      await (await fetch('/api/late')).text()]);
+    assert.deepEqual(s, ['Windows · 1.0.0', `${PORTAL}/api/late`]);
+    await t.close();
+  });
+});
+
+describe('canvas apps', () => {
+  test('a page that sets __kestrinCanvasApp keeps its look; the interceptions stay', async () => {
+    const t = await tab({ '/': doc(`<div class="back" id="back">zurück</div>
+      <span class="chip b" id="chip">Webversion · 1.0</span><p id="p">Läuft im Browser</p>
+      <a class="fwl" id="logo" href="https://maker.example/">L</a><a id="o" href="https://example.com/o">o</a>`,
+    '<script>window.__kestrinCanvasApp = 1</script>') }, { answer: echo });
+    const s = await t.page.evaluate(async () => {
+      document.getElementById('logo').click();
+      document.getElementById('o').click();
+      return {
+        styles: document.querySelectorAll('style').length, back: getComputedStyle(document.getElementById('back')).display,
+        texts: [document.getElementById('chip').textContent, document.getElementById('p').textContent],
+        open: window.open('https://example.com/w'), fetched: await (await fetch('/api/c')).text(),
+      };
+    });
+    assert.deepEqual(s, {
+      styles: 0, back: 'block', texts: ['Webversion · 1.0', 'Läuft im Browser'], open: null,
+      fetched: `${PORTAL}/api/c`,
+    });
+    assert.deepEqual(opened(await settled(t.calls)),
+      ['https://maker.example/', 'https://example.com/o', 'https://example.com/w']);
+    await t.close();
   });
 });
