@@ -15,7 +15,8 @@ void run_hd_fetch(fw::Call call, const relay::ClientConfig& config) {
       [request = std::move(request), responder = call.responder, &config] {
         auto outcome = relay::exchange(request, config);
         if (auto* error = std::get_if<std::string>(&outcome)) return responder->reject(*error);
-        responder->resolve(relay::to_json(std::get<relay::Response>(outcome)));
+        // Written straight to text: the body may be 64 MiB of Base64.
+        responder->resolve_json(relay::to_json_text(std::get<relay::Response>(outcome)));
       });
 }
 

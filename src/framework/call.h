@@ -13,8 +13,11 @@ namespace fw {
 class Responder {
  public:
   virtual ~Responder() = default;
-  virtual void resolve(nlohmann::json result) = 0;
+  // Resolves with the value of a JSON text that the caller has already written.
+  virtual void resolve_json(std::string json_text) = 0;
   virtual void reject(std::string message) = 0;
+
+  void resolve(const nlohmann::json& result) { resolve_json(result.dump()); }
 };
 
 struct Call {

@@ -35,7 +35,7 @@ class WebKitResponder final : public Responder {
         new Release{reply_, context_, !answered_.exchange(true)});
   }
 
-  void resolve(nlohmann::json result) override { settle(Answer{result.dump(), std::nullopt}); }
+  void resolve_json(std::string json_text) override { settle(Answer{std::move(json_text), std::nullopt}); }
   void reject(std::string message) override { settle(Answer{{}, std::move(message)}); }
 
  private:

@@ -8,4 +8,7 @@ namespace relay {
 
 std::string base64(std::string_view bytes);
 
+// Appends the Base64 of `bytes` to `out`.
+void append_base64(std::string& out, std::string_view bytes);
+
 }  // namespace relay

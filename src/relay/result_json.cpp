@@ -20,8 +20,11 @@ nlohmann::json to_json(const Response& response) {
 
 std::string to_json_text(const Response& response) {
   // Written by hand to keep the field order; Base64 needs no escaping.
-  return R"({"status":)" + std::to_string(response.status) + R"(,"headers":)" +
-         headers_object(response.headers).dump() + R"(,"body":")" + base64(response.body) + R"("})";
+  std::string text = R"({"status":)" + std::to_string(response.status) + R"(,"headers":)" +
+                     headers_object(response.headers).dump() + R"(,"body":")";
+  text.reserve(text.size() + (response.body.size() + 2) / 3 * 4 + 2);
+  append_base64(text, response.body);
+  return text += R"("})";
 }
 
 }  // namespace relay

@@ -15,7 +15,7 @@ struct FakeResponder : fw::Responder {
   std::optional<std::string> error;
   int answers = 0;
 
-  void resolve(nlohmann::json v) override { settle([&] { value = std::move(v); }); }
+  void resolve_json(std::string text) override { settle([&] { value = nlohmann::json::parse(text); }); }
   void reject(std::string e) override { settle([&] { error = std::move(e); }); }
 
   bool wait(std::chrono::milliseconds limit = std::chrono::seconds(10)) {

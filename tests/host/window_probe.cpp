@@ -67,6 +67,11 @@ const std::map<std::string, std::string> kScenarios = {
     {"relay", R"JS(
       const r = await fetch('/api/echo?x=1#dropped', { method: 'POST', body: 'hallo', headers: { 'X-Probe': 'yes' } });
       return { status: r.status, type: r.headers.get('content-type'), text: await r.text() };)JS"},
+    {"relay-big", R"JS(
+      const start = performance.now();
+      const r = await fetch('/api/big?n=67108864');
+      const bytes = (await r.arrayBuffer()).byteLength;
+      return { status: r.status, bytes, ms: performance.now() - start };)JS"},
     {"size", "return { inner: [innerWidth, innerHeight] };"},
     {"restore", "return { inner: [innerWidth, innerHeight] };"},
 };

@@ -89,6 +89,8 @@ class Portal(BaseHTTPRequestHandler):
         url = urlsplit(self.path)
         query = {k: v[0] for k, v in parse_qs(url.query).items()}
         parts = url.path.strip("/").split("/")
+        if parts[0] in ("api", ".netlify") and len(parts) > 1:
+            parts = parts[1:]  # pages reach the same behaviours below their portal paths
         handler = ROUTES.get(parts[0], Portal.echo)
         handler(self, parts[1:], query)
 
