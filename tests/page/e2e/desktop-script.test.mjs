@@ -92,10 +92,10 @@ describe('text rewriting', () => {
     await t.close();
   });
 
-  test('edition chips once, changed texts of existing nodes not at all', async () => {
+  test('edition chips once; script texts too; changed texts of existing nodes not at all', async () => {
     const t = await tab({ '/': doc(`<span class="chip b" id="c1">Webversion · 1.0</span>
       <span class="chip" id="c2">Webversion · 1.0</span><span class="chip b" id="c3">Beta</span>
-      <p id="p">Läuft</p>`) });
+      <p id="p">Läuft</p><script type="text/plain" id="tpl">Läuft im Browser</script>`) });
     const seen = await t.page.evaluate(async () => {
       const late = document.body.appendChild(document.createElement('span'));
       late.className = 'chip b';
@@ -103,9 +103,10 @@ describe('text rewriting', () => {
       document.getElementById('p').firstChild.data = 'Läuft im Browser';
       await new Promise((r) => setTimeout(r, 0));
       const text = (id) => document.getElementById(id).textContent;
-      return [text('c1'), text('c2'), text('c3'), late.textContent, text('p')];
+      return [text('c1'), text('c2'), text('c3'), late.textContent, text('p'), text('tpl')];
     });
-    assert.deepEqual(seen, ['Windows · 1.0.0', 'Webversion · 1.0', 'Beta', 'Webversion · 1.0', 'Läuft im Browser']);
+    assert.deepEqual(seen,
+      ['Windows · 1.0.0', 'Webversion · 1.0', 'Beta', 'Webversion · 1.0', 'Läuft im Browser', 'Läuft in der App']);
     await t.close();
   });
 });
@@ -206,7 +207,9 @@ describe('desktop look', () => {
         addEventListener('DOMContentLoaded', () => setTimeout(() => document.body.insertAdjacentHTML('beforeend',
           '<div id="late" style="width:800px;border-radius:9px"><div id="lateDots"><i style="${DOT};${red}"></i></div></div>'), 200));
       </script>`, '<style>body{padding:30px;margin:10px}</style>') });
-    await sleep(1000);
+    // The dots added after the first pass are found by the second.
+    await t.page.waitForFunction(() => document.getElementById('lateDots')?.style.display === 'none',
+      null, { timeout: 5000 });
     const s = await t.page.evaluate(() => {
       const st = (id) => document.getElementById(id).style;
       const cs = (id) => getComputedStyle(document.getElementById(id));
