@@ -92,10 +92,10 @@
       const raw = typeof input === 'string' ? input : input && input.url ? input.url : String(input);
       const a = new URL(raw, location.href);
       if (a.origin === location.origin && PORTAL_PATH.test(a.pathname)) {
-        init = init || {};
-        const method = String(init.method || (input && input.method) || 'GET').toUpperCase();
-        const body = typeof init.body === 'string' ? init.body : null;
-        const headers = headerObject(init.headers);
+        const opts = init || {};
+        const method = String(opts.method || (input && input.method) || 'GET').toUpperCase();
+        const body = typeof opts.body === 'string' ? opts.body : null;
+        const headers = headerObject(opts.headers);
         return inv('hd_fetch', { url: HD + a.pathname + a.search, method, body, headers }).then(toResponse);
       }
     } catch {}
