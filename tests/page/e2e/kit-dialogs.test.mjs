@@ -50,6 +50,19 @@ describe('status lines and escaping', () => {
   });
 });
 
+describe('fmtErr in the browser', () => {
+  test("a dropped connection reads as the connection sentence; the client's sentence passes as it is", async () => {
+    s.el.fail('GET /v1/models', 'drop', 1);
+    const got = await s.page.evaluate(async () => {
+      const out = [];
+      try { await fetch('https://api.elevenlabs.io/v1/models'); } catch (e) { out.push(fmtErr(e)); }
+      out.push(fmtErr(Object.assign(new Error('Der ElevenLabs-Key wurde abgelehnt.'), { status: 401, raw: 'x' })));
+      return out;
+    });
+    assert.deepEqual(got, ['Keine Verbindung zu ElevenLabs (Internet oder Browser blockiert die Anfrage).', 'Der ElevenLabs-Key wurde abgelehnt.']);
+  });
+});
+
 describe('segmented controls', () => {
   test('every click on an enabled button announces its value, without bubbling', async () => {
     await s.page.evaluate(() => {

@@ -171,6 +171,9 @@ describe('markup as served', () => {
       }
     }
     assert.equal(await s.page.textContent('#setDet > summary'), 'Stimm-Einstellungen');
+    const inside = await s.page.evaluate(() => [...document.querySelectorAll('#setDet > summary + * > *')]
+      .map((e) => e.id || e.querySelector('[id]')?.id || e.className));
+    assert.deepEqual(inside, ['slStab', 'segStabWrap', 'slSim', 'slStyle', 'slSpeed', 'boostWrap', 'norm', 'seed', 'resetSet']);
   });
 
   test('ids are unique', async () => {
