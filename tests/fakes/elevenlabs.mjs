@@ -24,7 +24,10 @@
 //   el.designV1       false: /v1/text-to-voice/design and /v1/text-to-voice answer 404,
 //                     so the page must fall back to the older paths
 //   el.requests       every request seen, as records of http.mjs `record`
-//                     ({ method, url, host, path, query, headers, body, json, form })
+//                     ({ method, url, host, path, query, headers, body, json, form }),
+//                     with the answer given as `response` ({ status, headers, body })
+//   el.delay          ms (or a function of the record) each answer is held back;
+//                     0 at first
 //   el.calls(match)   the records that match (same match forms as fail)
 //   el.last(match)    the last of them
 //   el.handle(record) the answer for a record (used by install.mjs)
@@ -81,6 +84,7 @@ export class FakeElevenLabs {
     this.missing = new Set();
     this.refused = new Set();
     this.designV1 = true;
+    this.delay = 0;
     this.requests = [];
     this.failures = new Failures();
     this.now = o.now ?? (() => Math.floor(Date.now() / 1000));

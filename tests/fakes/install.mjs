@@ -1,6 +1,8 @@
 // Puts the fakes in front of every outside address of a Playwright context: the
 // ElevenLabs API and its preview host, the exchange-rate service and OpenAI. Any
-// other outside request fails as if offline, so no test reaches the network.
+// other outside request fails as if offline, so no test reaches the network. Each
+// logged request keeps its answer as `response`; a fake's `delay` (ms, or a function of
+// the request) holds its answers back like a service that takes its time.
 //   const fakes = await installFakes(context, { el, fx, openai })  (each optional;
 //   new ones are made when missing) -> { el, fx, openai }
 import { answer, record } from './http.mjs';
@@ -26,7 +28,11 @@ export async function installFakes(context, given = {}) {
     const rec = record(route.request());
     const fake = pick(rec.host.replace(/:\d+$/, ''));
     if (!fake) return route.abort('internetdisconnected');
-    return answer(route, fake.handle(rec));
+    const res = fake.handle(rec);
+    rec.response = res;
+    const wait = typeof fake.delay === 'function' ? fake.delay(rec) : fake.delay;
+    if (wait > 0) await new Promise((ok) => setTimeout(ok, wait));
+    return answer(route, res);
   });
   return fakes;
 }
