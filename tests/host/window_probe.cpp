@@ -60,13 +60,26 @@ const std::map<std::string, std::string> kScenarios = {
       const before = location.href;
       const link = document.createElement('a');
       link.href = 'https://example.com/page?q=1#part';
+      link.textContent = 'outside';
       document.body.appendChild(link);
+      link.click();
+      const opened = window.open('https://example.net/w');
       window.location.assign('https://example.org/elsewhere#frag');
       await new Promise((ok) => setTimeout(ok, 1500));
-      return { stayed: location.href === before };)JS"},
+      return { stayed: location.href === before, openReturned: opened };)JS"},
     {"relay", R"JS(
       const r = await fetch('/api/echo?x=1#dropped', { method: 'POST', body: 'hallo', headers: { 'X-Probe': 'yes' } });
-      return { status: r.status, type: r.headers.get('content-type'), text: await r.text() };)JS"},
+      const empty = await fetch('/api/status/204');
+      const bin = new Uint8Array(await (await fetch('/.netlify/big?n=1000')).arrayBuffer());
+      const own = await fetch('/API/echo');
+      let broken;
+      try { await fetch('/api/broken'); } catch (e) { broken = typeof e; }
+      return {
+        status: r.status, type: r.headers.get('content-type'), text: await r.text(),
+        emptyStatus: empty.status, emptyBody: empty.body === null,
+        binaryIntact: bin.length === 1000 && bin.every((b, i) => b === i % 251),
+        ownType: own.headers.get('content-type'), broken,
+      };)JS"},
     {"relay-big", R"JS(
       const start = performance.now();
       const r = await fetch('/api/big?n=67108864');

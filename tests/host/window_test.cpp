@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <signal.h>
 #include <string>
@@ -153,11 +155,19 @@ TEST_F(RealWindow, BridgeRefusesWhatItMustRefuse) {
   EXPECT_EQ(opened(), "");
 }
 
-TEST_F(RealWindow, OutsideNavigationOpensTheBrowserAndTheWindowStays) {
+TEST_F(RealWindow, OutsideAddressesOpenInTheBrowserAndTheWindowStays) {
   auto run = probe({"navigate"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.report["page"]["stayed"], true);
-  EXPECT_EQ(opened(), "https://example.org/elsewhere#frag\n");
+  EXPECT_TRUE(run.report["page"]["openReturned"].is_null());
+  // A link click and window.open go through the link opener, a navigation through
+  // the guard; each address is opened exactly once, in any order.
+  std::vector<std::string> lines;
+  std::istringstream in(opened());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"https://example.com/page?q=1#part", "https://example.net/w",
+                                             "https://example.org/elsewhere#frag"}));
 }
 
 // A loopback portal with a test authority (the relay tests' stand-in).
@@ -202,6 +212,11 @@ TEST_F(RealWindow, PortalFetchesGoThroughTheRelayAndComeBackAsResponses) {
   bool probe_header = false;
   for (const auto& h : echo["headers"]) probe_header |= h[0] == "x-probe" && h[1] == "yes";
   EXPECT_TRUE(probe_header) << echo["headers"].dump();
+  EXPECT_EQ(p["emptyStatus"], 204);
+  EXPECT_EQ(p["emptyBody"], true);
+  EXPECT_EQ(p["binaryIntact"], true);
+  EXPECT_EQ(p["ownType"], "text/html");  // not a portal path: the built-in start page
+  EXPECT_EQ(p["broken"], "string");
 }
 
 }  // namespace
