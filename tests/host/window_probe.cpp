@@ -173,6 +173,8 @@ void on_studio_ready(fw::App& app) {
 
 fw::Status setup(fw::App& app) {
   if (auto error = app::setup_main_window(app)) return error;
+  // A second window `main` cannot be made: the hook's error takes the fault path.
+  if (options.scenario == "setup-fails") return app::setup_main_window(app);
   WebKitWebView* view = app.web_view("main");
   GdkRGBA bg;
   webkit_web_view_get_background_color(view, &bg);

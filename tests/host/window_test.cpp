@@ -116,6 +116,12 @@ TEST_F(RealWindow, OpensTheStudioMaximizedOnItsPrivateOrigin) {
   EXPECT_EQ(p["fetchType"], "application/json");
 }
 
+TEST_F(RealWindow, AFailingSetupHookEndsWithCode7) {
+  auto run = probe({"setup-fails"});
+  EXPECT_EQ(run.exit_code, 7);
+  EXPECT_NE(run.err.find("the setup hook failed: WindowLabelAlreadyExists"), std::string::npos) << run.err;
+}
+
 TEST_F(RealWindow, RestoresTo1440x900AndKeepsTheMinimum) {
   fs::create_directories(fs::path(ARTIFACTS));
   auto restored = probe({"restore", "--out", std::string(ARTIFACTS) + "/host-studio-1440x900.png"});
