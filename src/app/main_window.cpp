@@ -7,7 +7,7 @@
 
 namespace app {
 
-fw::Status setup_main_window(fw::App& app, std::string_view extra_script) {
+fw::Status setup_main_window(fw::App& app) {
   constexpr fw::Rgba kSurface{0x1C, 0x1C, 0x1E, 0xFF};
   const std::string scheme = app.context().origin.scheme;
   fw::WindowBuilder window(kMainWindow, "index.html");
@@ -20,7 +20,6 @@ fw::Status setup_main_window(fw::App& app, std::string_view extra_script) {
       .on_navigation([&app, scheme](const fw::ParsedUrl& target) {
         return guard_navigation(target, app.link_opener(), scheme);
       });
-  if (!extra_script.empty()) window.main_frame_script(std::string(extra_script));
   return window.build(app);
 }
 

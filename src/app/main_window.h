@@ -7,8 +7,6 @@
 
 namespace app {
 
-// `extra_script` is for test programs only: a second main-frame script after the
-// desktop script.
-fw::Status setup_main_window(fw::App& app, std::string_view extra_script = {});
+fw::Status setup_main_window(fw::App& app);
 
 }  // namespace app

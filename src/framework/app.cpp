@@ -32,7 +32,7 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
 }
 
 Expected<std::shared_ptr<App>> AppBuilder::build(AppContext context) {
-  if (!gtk_init_check(nullptr, nullptr)) return Error{"Gtk(InitFailed(\"cannot open the display\"))"};
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"display: GTK could not open the display"};
   auto data = app_data_folder(context.identity.identifier);
   if (!data.ok()) return data.error();
   auto cache = app_cache_folder(context.identity.identifier);
@@ -40,9 +40,9 @@ Expected<std::shared_ptr<App>> AppBuilder::build(AppContext context) {
   std::shared_ptr<App> app(new App(std::move(context), key_, link_opener_, std::move(handler_), std::move(setup_)));
   auto manager = adopt(webkit_website_data_manager_new("base-data-directory", data.value().c_str(),
                                                        "base-cache-directory", cache.value().c_str(), nullptr));
-  app->web_context_ = webkit_web_context_new_with_website_data_manager(manager.get());
-  serve_private_origin(app->web_context_, app->context_.origin, app->context_.files);
-  save_downloads_in_user_folder(app->web_context_);
+  app->web_context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+  serve_private_origin(app->web_context_.get(), app->context_.origin, app->context_.files);
+  save_downloads_in_user_folder(app->web_context_.get());
   if (app->context_.default_icon) {
     const Icon& icon = *app->context_.default_icon;
     auto pixbuf = adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
@@ -59,10 +59,6 @@ App::App(AppContext context, std::string key, bool link_opener, CommandHandler h
                          std::move(handler)};
   page_scripts_.push_back(bridge_script(bridge_.key));
   if (link_opener) page_scripts_.emplace_back(link_opener_script());
-}
-
-App::~App() {
-  if (web_context_) g_object_unref(web_context_);
 }
 
 void App::run() {

@@ -5,6 +5,7 @@
 #include "framework/app_context.h"
 #include "framework/bridge.h"
 #include "framework/error.h"
+#include "framework/gobject_ptr.h"
 #include "framework/link_opener.h"
 
 #include <functional>
@@ -42,7 +43,6 @@ class App {
  public:
   App(const App&) = delete;
   App& operator=(const App&) = delete;
-  ~App();
 
   // Runs the event loop on the calling thread; the process ends when the last window
   // has closed (code 0) or through the fault path.
@@ -52,7 +52,7 @@ class App {
   LinkOpener& link_opener() { return opener_; }
 
   // For windows: the shared web context, the bridge, and window bookkeeping.
-  WebKitWebContext* web_context() const { return web_context_; }
+  WebKitWebContext* web_context() const { return web_context_.get(); }
   const BridgeConfig& bridge() const { return bridge_; }
   const std::vector<std::string>& page_scripts() const { return page_scripts_; }
   void add_window(const std::string& label, WebKitWebView* view);
@@ -69,7 +69,7 @@ class App {
   BridgeConfig bridge_;
   std::vector<std::string> page_scripts_;  // bridge first, then facility scripts
   SetupHook setup_;
-  WebKitWebContext* web_context_ = nullptr;
+  GObjectPtr<WebKitWebContext> web_context_;
   std::map<std::string, WebKitWebView*> windows_;
 };
 

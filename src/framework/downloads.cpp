@@ -3,6 +3,7 @@
 #include "framework/gobject_ptr.h"
 
 #include <fcntl.h>
+#include <glib/gstdio.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -50,6 +51,13 @@ gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer
   // The empty file is ours: writing over it overwrites nothing of the user's.
   webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, path.c_str());
+  // A download that fails must not leave its reserved, empty file behind.
+  g_signal_connect_data(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError*, gpointer reserved) {
+                          const char* p = static_cast<const char*>(reserved);
+                          GStatBuf st;
+                          if (g_stat(p, &st) == 0 && st.st_size == 0) g_unlink(p);
+                        }),
+                        g_strdup(path.c_str()), [](gpointer p, GClosure*) { g_free(p); }, G_CONNECT_DEFAULT);
   return TRUE;
 }
 

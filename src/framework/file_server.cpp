@@ -40,7 +40,7 @@ std::optional<std::string> decompress(const FileEntry& entry) {
 // The entry for a request path: as it is, then with ".html", then with
 // "/index.html", then the start page.
 const FileEntry* look_up(const FileTable& files, const std::string& key) {
-  for (const std::string candidate : {key, key + ".html", key + "/index.html"})
+  for (const std::string& candidate : {key, key + ".html", key + "/index.html"})
     if (auto* e = files.find(candidate)) return e;
   return files.find("/index.html");
 }

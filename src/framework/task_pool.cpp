@@ -46,8 +46,17 @@ class Workers {
       auto task = std::move(queue_.front());
       queue_.pop_front();
       lock.unlock();
-      task();
+      run_one(std::move(task));
       lock.lock();
+    }
+  }
+
+  // A task that throws has failed; whatever it held (a responder, say) answers as it
+  // is released, outside the queue's lock.
+  static void run_one(TaskPool::Task task) {
+    try {
+      task();
+    } catch (...) {
     }
   }
 

@@ -4,9 +4,11 @@
 
 namespace fw {
 
+// Relaxed, like the web view's own parser: a stray "%" in a path or fragment does
+// not make an address unusable.
 std::optional<ParsedUrl> parse_url(std::string_view text) {
   const std::string copy(text);
-  GUri* uri = g_uri_parse(copy.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS), nullptr);
+  GUri* uri = g_uri_parse(copy.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS | G_URI_FLAGS_PARSE_RELAXED), nullptr);
   if (!uri) return std::nullopt;
   ParsedUrl parsed;
   parsed.scheme = g_uri_get_scheme(uri);

@@ -22,8 +22,8 @@ class WebKitResponder final : public Responder {
       JSCContext* context;
       bool unanswered;
     };
-    g_main_context_invoke(
-        nullptr,
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
           std::unique_ptr<Release> r(static_cast<Release*>(data));
           if (r->unanswered)
@@ -32,7 +32,7 @@ class WebKitResponder final : public Responder {
           g_object_unref(r->context);
           return G_SOURCE_REMOVE;
         },
-        new Release{reply_, context_, !answered_.exchange(true)});
+        new Release{reply_, context_, !answered_.exchange(true)}, nullptr);
   }
 
   void resolve_json(std::string json_text) override { settle(Answer{std::move(json_text), std::nullopt}); }
@@ -51,17 +51,18 @@ class WebKitResponder final : public Responder {
 
   void settle(Answer answer) {
     if (answered_.exchange(true)) return;
-    // WebKit objects belong to the main thread.
+    // WebKit objects belong to the main thread: always queued to the loop, never run
+    // on the calling thread.
     auto* delivery = new Delivery{nullptr, this, std::move(answer)};
     delivery->keep = self_keep();
-    g_main_context_invoke(
-        nullptr,
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
           std::unique_ptr<Delivery> d(static_cast<Delivery*>(data));
           d->self->deliver(d->answer);
           return G_SOURCE_REMOVE;
         },
-        delivery);
+        delivery, nullptr);
   }
 
   void deliver(const Answer& answer) {

@@ -6,7 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
+#include <memory>
 
 namespace fw {
 
@@ -36,9 +36,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+constexpr const char* kStateKey = "fw-view-state";
+
 gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer data) {
-  auto* state = static_cast<ViewState*>(data);
+                           gpointer view) {
+  auto* state = static_cast<ViewState*>(g_object_get_data(G_OBJECT(view), kStateKey));
   auto responder = make_webkit_responder(reply, jsc_value_get_context(value));
   GCharPtr json(jsc_value_to_json(value, 0));
   auto message = nlohmann::json::parse(json ? json.get() : "", nullptr, false);
@@ -55,11 +57,12 @@ void add_script(WebKitUserContentManager* ucm, const std::string& source, const 
   webkit_user_script_unref(script);
 }
 
-void paint_window_background(GtkWidget* window, Rgba c) {
-  char css[96];
-  std::snprintf(css, sizeof css, "window { background-color: rgba(%u,%u,%u,%.3f); }", c.r, c.g, c.b, c.a / 255.0);
+void paint_window_background(GtkWidget* window, const GdkRGBA& colour) {
+  // gdk_rgba_to_string writes numbers the same way in every locale.
+  GCharPtr value(gdk_rgba_to_string(&colour));
+  const std::string css = "window { background-color: " + std::string(value.get()) + "; }";
   auto provider = adopt(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(provider.get(), css, -1, nullptr);
+  gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
@@ -101,8 +104,8 @@ WindowBuilder& WindowBuilder::on_navigation(NavigationHandler handler) {
 }
 
 Status WindowBuilder::build(App& app) {
-  if (app.web_view(label_)) return Error{"WindowLabelAlreadyExists(\"" + label_ + "\")"};
-  auto* state = new ViewState{&app, label_, std::move(navigation_)};
+  if (app.web_view(label_)) return Error{"window: a window labelled \"" + label_ + "\" exists already"};
+  auto state = std::make_unique<ViewState>(ViewState{&app, label_, std::move(navigation_)});
 
   auto ucm = adopt(webkit_user_content_manager_new());
   // The bridge and the facilities' scripts know the bridge key: private pages only.
@@ -111,19 +114,19 @@ Status WindowBuilder::build(App& app) {
   for (const auto& source : app.page_scripts()) add_script(ucm.get(), source, allow);
   for (const auto& source : scripts_) add_script(ucm.get(), source, nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm.get(), kBridgeHandlerName, nullptr);
-  g_signal_connect(ucm.get(), "script-message-with-reply-received::fw", G_CALLBACK(on_bridge_message), state);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
                                             "user-content-manager", ucm.get(), nullptr));
+  // The state lives exactly as long as the view; the bridge handler goes with it.
   state->view = view;
+  ViewState* raw = state.release();
+  g_object_set_data_full(G_OBJECT(view), kStateKey, raw, [](gpointer p) { delete static_cast<ViewState*>(p); });
+  g_signal_connect_object(ucm.get(), "script-message-with-reply-received::fw", G_CALLBACK(on_bridge_message), view,
+                          static_cast<GConnectFlags>(0));
   const GdkRGBA bg{background_.r / 255.0, background_.g / 255.0, background_.b / 255.0, background_.a / 255.0};
   webkit_web_view_set_background_color(view, &bg);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), state);
-  g_signal_connect_swapped(view, "destroy", G_CALLBACK(+[](ViewState* s) {
-                             s->app->remove_window(s->label);
-                             delete s;
-                           }),
-                           state);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
+  g_signal_connect_swapped(view, "destroy", G_CALLBACK(+[](ViewState* s) { s->app->remove_window(s->label); }), raw);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), title_.c_str());
@@ -132,7 +135,7 @@ Status WindowBuilder::build(App& app) {
   hints.min_width = static_cast<int>(min_width_);
   hints.min_height = static_cast<int>(min_height_);
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  paint_window_background(window, background_);
+  paint_window_background(window, bg);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   if (maximized_) gtk_window_maximize(GTK_WINDOW(window));
   app.add_window(label_, view);

@@ -3,6 +3,7 @@
 #include "fake_responder.h"
 #include "framework/bridge.h"
 #include "framework/link_opener.h"
+#include "portal.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,23 @@ TEST(Dispatcher, StartsTheRelayWithoutWaitingAndItChecksItsArguments) {
   ASSERT_TRUE(missing->error);
   EXPECT_NE(missing->error->find("url"), std::string::npos);
   EXPECT_EQ(outside->error, "nicht erlaubt");
+}
+
+TEST(Dispatcher, TwoRelayCallsRunAtTheSameTime) {
+  // The portal answers /pair only while two requests are there together.
+  static const relay::ClientConfig config = relay_test::portal().config();
+  const json args{{"url", std::string(relay::kPortalOrigin) + "/pair"}, {"method", "GET"}};
+  auto first = std::make_shared<FakeResponder>();
+  auto second = std::make_shared<FakeResponder>();
+  EXPECT_TRUE(app::dispatch_command(fw::Call{"hd_fetch", args, first, "main"}, config));
+  EXPECT_TRUE(app::dispatch_command(fw::Call{"hd_fetch", args, second, "main"}, config));
+  ASSERT_TRUE(first->wait(std::chrono::seconds(20)));
+  ASSERT_TRUE(second->wait(std::chrono::seconds(20)));
+  for (const auto& r : {first, second}) {
+    ASSERT_TRUE(r->value) << r->error.value_or("");
+    EXPECT_EQ((*r->value)["status"], 200);
+    EXPECT_EQ((*r->value)["body"], "cGFpcmVk");  // "paired"
+  }
 }
 
 }  // namespace

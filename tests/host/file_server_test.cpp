@@ -82,7 +82,9 @@ TEST(FileServer, AnswersEveryRequestByTheLookupRules) {
     SCOPED_TRACE(c.path);
     auto r = fw::serve_builtin(site().table(), c.path);
     EXPECT_EQ(r.status, 200);
-    if (c.body) EXPECT_EQ(r.body, c.body);
+    if (c.body) {
+      EXPECT_EQ(r.body, c.body);
+    }
     EXPECT_EQ(r.content_type, c.type);
   }
 }

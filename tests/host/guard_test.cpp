@@ -40,6 +40,8 @@ TEST(NavigationGuard, DecidesEveryKindOfAddress) {
       {"http://localhost./", false, true},
       {"https://evillocalhost/", false, true},
       {"https://example.com/page?q=1#frag", false, true},
+      {"https://example.com/50%", false, true},
+      {"https://example.com/a#b%zz", false, true},
       {"ftp://example.com/file", true, false},
       {"ws://example.com/socket", true, false},
   };

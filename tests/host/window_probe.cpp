@@ -80,6 +80,10 @@ const std::map<std::string, std::string> kScenarios = {
         binaryIntact: bin.length === 1000 && bin.every((b, i) => b === i % 251),
         ownType: own.headers.get('content-type'), broken,
       };)JS"},
+    {"relay-pending", R"JS(
+      fetch('/api/pair').catch(() => {});  // the portal holds it until a partner comes
+      await new Promise((ok) => setTimeout(ok, 500));
+      return { left: 'pending' };)JS"},
     {"relay-big", R"JS(
       const start = performance.now();
       const r = await fetch('/api/big?n=67108864');
@@ -135,6 +139,11 @@ void record_window_facts(fw::App& app) {
   GdkRGBA bg;
   webkit_web_view_get_background_color(view, &bg);
   native["title"] = gtk_window_get_title(window);
+  GdkRGBA* surface = nullptr;
+  gtk_style_context_get(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STATE_FLAG_NORMAL, "background-color",
+                        &surface, nullptr);
+  native["windowBackground"] = rgba_bytes(*surface);
+  gdk_rgba_free(surface);
   native["viewBackground"] = rgba_bytes(bg);
   native["maximized"] = static_cast<bool>(gtk_window_is_maximized(window));
   GtkAllocation a;

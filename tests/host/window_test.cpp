@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <fstream>
@@ -55,7 +56,7 @@ class RealWindow : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(home_); }
 
-  ProbeRun probe(std::vector<std::string> args) {
+  ProbeRun probe(std::vector<std::string> args, std::vector<std::string> extra_env = {}) {
     std::vector<const gchar*> argv{WINDOW_PROBE};
     for (auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
@@ -66,6 +67,7 @@ class RealWindow : public ::testing::Test {
                                "XDG_RUNTIME_DIR=" + home_.string(), "PATH=/usr/bin:/bin"};
     std::vector<const gchar*> envp;
     for (auto& e : env) envp.push_back(e.c_str());
+    for (auto& e : extra_env) envp.push_back(e.c_str());
     const std::string xauth = std::string("XAUTHORITY=") + (g_getenv("XAUTHORITY") ? g_getenv("XAUTHORITY") : "");
     envp.push_back(xauth.c_str());
     envp.push_back(nullptr);
@@ -105,6 +107,7 @@ TEST_F(RealWindow, OpensTheStudioMaximizedOnItsPrivateOrigin) {
   EXPECT_EQ(n["title"], "Sonnelo");
   EXPECT_EQ(n["maximized"], true);
   EXPECT_EQ(n["backgroundBeforeLoad"], json({28, 28, 30, 255}));
+  EXPECT_EQ(n["windowBackground"], json({28, 28, 30, 255}));
   EXPECT_EQ(p["href"], "sonnelo://app.localhost/sonnelo/index.html");
   EXPECT_EQ(p["origin"], "sonnelo://app.localhost");
   EXPECT_EQ(p["secure"], true);
@@ -119,7 +122,7 @@ TEST_F(RealWindow, OpensTheStudioMaximizedOnItsPrivateOrigin) {
 TEST_F(RealWindow, AFailingSetupHookEndsWithCode7) {
   auto run = probe({"setup-fails"});
   EXPECT_EQ(run.exit_code, 7);
-  EXPECT_NE(run.err.find("the setup hook failed: WindowLabelAlreadyExists"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the setup hook failed: window: a window labelled \"main\" exists already"), std::string::npos) << run.err;
 }
 
 TEST_F(RealWindow, RestoresTo1440x900AndKeepsTheMinimum) {
@@ -223,6 +226,32 @@ TEST_F(RealWindow, PortalFetchesGoThroughTheRelayAndComeBackAsResponses) {
   EXPECT_EQ(p["binaryIntact"], true);
   EXPECT_EQ(p["ownType"], "text/html");  // not a portal path: the built-in start page
   EXPECT_EQ(p["broken"], "string");
+}
+
+TEST_F(RealWindow, ClosingTheWindowEndsWith0WhileARelayCallRuns) {
+  Portal portal(home_ / "portal");
+  ASSERT_GT(portal.port(), 0);
+  const auto start = std::chrono::steady_clock::now();
+  auto run = probe({"relay-pending", "--connect-to", "::127.0.0.1:" + std::to_string(portal.port()), "--ca", portal.ca()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.report["page"]["left"], "pending");
+  // The portal would hold the call for 10 s; the process did not wait for it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+}
+
+TEST_F(RealWindow, KeepsItsColoursUnderAGermanLocale) {
+  // A decimal comma must not reach the window's style rules.
+  const fs::path locales = home_ / "locales";
+  fs::create_directories(locales);
+  const std::string target = (locales / "de_DE.UTF-8").string();
+  const gchar* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
+  gint status = 0;
+  ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                           nullptr, &status, nullptr));
+  ASSERT_EQ(status, 0) << "localedef could not build de_DE.UTF-8";
+  auto run = probe({"start"}, {"LOCPATH=" + locales.string(), "LC_ALL=de_DE.UTF-8"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.report["native"]["windowBackground"], json({28, 28, 30, 255})) << run.err;
 }
 
 }  // namespace
