@@ -4,6 +4,14 @@ function $(id) {
   return document.getElementById(id);
 }
 
+// A new element with its class and plain text; never markup.
+function mk(tag, cls, text) {
+  const n = document.createElement(tag);
+  if (cls) n.className = cls;
+  if (text !== undefined) n.textContent = text;
+  return n;
+}
+
 // Local storage that never throws: a private window or a full disk must not stop the page.
 const LS = {
   get(k) {

@@ -1,11 +1,5 @@
 // The two modal dialogs: cost confirmation before a paid run, and name input.
 
-function mk(tag, cls, text) {
-  const n = document.createElement(tag);
-  if (cls) n.className = cls;
-  if (text !== undefined) n.textContent = text;
-  return n;
-}
 
 function modal(box) {
   const overlay = mk('div', 'cmodal');

@@ -9,7 +9,7 @@ function showView(v) {
   VIEW = v;
   for (const b of document.querySelectorAll('.side .nav')) b.classList.toggle('on', b.dataset.v === v);
   for (const n of VIEWS) $('v-' + n).hidden = n !== v;
-  if (typeof stopCur === 'function') stopCur();
+  if (stopCur) stopCur();  // the playing audio's stop, if any
   if (v === 'voices' && typeof drawVoices === 'function') drawVoices();
   if (v === 'history' && !histLoaded) {
     histLoaded = true;

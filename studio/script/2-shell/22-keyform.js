@@ -1,33 +1,27 @@
 // The form that checks and stores one key. Everything from the store or a provider
 // reaches the page as text, never as markup.
-function mkEl(tag, cls, text) {
-  const n = document.createElement(tag);
-  if (cls) n.className = cls;
-  if (text !== undefined) n.textContent = text;
-  return n;
-}
 
 function keyHint(hint, p, use) {
-  const a = mkEl('a', '', PROV[p].url.replace(/^https?:\/\//, ''));
+  const a = mk('a', '', PROV[p].url.replace(/^https?:\/\//, ''));
   a.href = PROV[p].url;
   a.target = '_blank';
   a.rel = 'noopener noreferrer';
   hint.replaceChildren('Key holen: ', a, ' · ');
   if (!use.includes(p)) return hint.append('wird gespeichert und von anderen Kestrin-Apps genutzt');
-  const here = mkEl('span', '', 'wird in dieser App genutzt');
+  const here = mk('span', '', 'wird in dieser App genutzt');
   here.style.color = 'var(--l1)';
   hint.append(here);
 }
 
 function provSelect(use) {
-  const sel = mkEl('select', 'kp');
+  const sel = mk('select', 'kp');
   sel.setAttribute('aria-label', 'Plattform');
   for (const g of provOptions(use)) {
     if (!g.opts.length) continue;
-    const og = mkEl('optgroup');
+    const og = mk('optgroup');
     og.label = g.label;
     for (const o of g.opts) {
-      const op = mkEl('option', '', o.text);
+      const op = mk('option', '', o.text);
       op.value = o.value;
       og.append(op);
     }
@@ -52,7 +46,7 @@ function keyStored(p, checked, use) {
 }
 
 function textInput(cls, type, label) {
-  const n = mkEl('input', cls);
+  const n = mk('input', cls);
   n.type = type;
   n.setAttribute('aria-label', label);
   return n;
@@ -60,29 +54,29 @@ function textInput(cls, type, label) {
 
 // The form's elements: provider select, label and key fields, buttons, hint, status.
 function keyFormParts(use, opt) {
-  const f = mkEl('div', 'kform');
-  const cap = mkEl('label', 'field');
+  const f = mk('div', 'kform');
+  const cap = mk('label', 'field');
   const sel = provSelect(use);
-  cap.append(mkEl('span', '', 'Plattform'), sel);
+  cap.append(mk('span', '', 'Plattform'), sel);
   const kl = textInput('kl', 'text', 'Name');
   kl.placeholder = 'Name (optional), z. B. Firma';
   const kk = textInput('kk', 'password', 'API-Key');
   kk.autocomplete = 'off';
   kk.spellcheck = false;
-  const go = mkEl('button', 'btn p kgo', opt.btn || 'Hinzufügen');
+  const go = mk('button', 'btn p kgo', opt.btn || 'Hinzufügen');
   go.type = 'button';
-  const row = mkEl('div', 'keyrow');
+  const row = mk('div', 'keyrow');
   row.append(kk, go);
   if (opt.cancel) {
-    const x = mkEl('button', 'btn kx', 'Abbrechen');
+    const x = mk('button', 'btn kx', 'Abbrechen');
     x.type = 'button';
     x.onclick = () => { f.remove(); opt.cancel(); };
     row.append(x);
   }
-  const hint = mkEl('div', 'kh hint');
-  const km = mkEl('div', 'km msg');
+  const hint = mk('div', 'kh hint');
+  const km = mk('div', 'km msg');
   km.setAttribute('role', 'status');
-  const nameRow = mkEl('div', 'row');
+  const nameRow = mk('div', 'row');
   nameRow.append(kl);
   f.append(cap, nameRow, row, hint, km);
   return { f, sel, kl, kk, go, hint, km };

@@ -18,7 +18,7 @@ function subOf(s) {
 }
 
 function showBalance(s, sub) {
-  const b = mkEl('b', '', String(s.tier ?? ''));
+  const b = mk('b', '', String(s.tier ?? ''));
   $('balT').replaceChildren('Guthaben · Tarif ', b);
   $('balB').style.width = (sub.limit ? Math.round(sub.shown / sub.limit * 100) : 0) + '%';
   const n = (x) => x.toLocaleString('de-DE');
@@ -40,6 +40,6 @@ async function loadSub() {
   } catch {
     if ($('bal')) $('bal').hidden = true;
   }
-  if (typeof fillQual === 'function' && $('qual') && $('qual').options.length) fillQual();
+  if ($('qual') && $('qual').options.length) fillQual();
   price();
 }

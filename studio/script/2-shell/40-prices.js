@@ -77,7 +77,7 @@ function fxText() {
 // The small allowance keeps a product such as 100 × 1.1 from counting one credit more.
 function ttsCost() {
   const n = ($('txt')?.value ?? '').trim().length;
-  const m = typeof curModel === 'function' ? curModel() : null;
+  const m = curModel();
   const mult = m && typeof m.mult === 'number' ? m.mult : 1;
   const credits = Math.ceil(n * mult - 1e-9);
   return { credits, usd: credits * usdPerCredit() };

@@ -17,8 +17,8 @@ function hasElKey() {
 }
 
 function reloadAccount() {
-  if (typeof loadSub === 'function') loadSub();
-  if (typeof loadModels === 'function') loadModels();
+  loadSub();
+  loadModels();
   if (typeof reloadVoices === 'function') reloadVoices();
 }
 
@@ -43,7 +43,7 @@ function restoreSettings() {
   $('txt').value = LS.get('snl-text');
   const f = LS.get('snl-fmt');
   if (f && segHas('fmt', f)) segSet('fmt', f);
-  if (typeof fillQual === 'function') fillQual();
+  fillQual();
   const n = LS.get('snl-norm');
   if (n && [...$('norm').options].some((o) => o.value === n)) $('norm').value = n;
   $('seed').value = LS.get('snl-seed');
@@ -52,9 +52,9 @@ function restoreSettings() {
   if (typeof TAB !== 'undefined') TAB = tab;
   for (const b of document.querySelectorAll('#v-voices .tab')) b.classList.toggle('on', b.dataset.t === tab);
   const v = storedVoice();
-  if (v && typeof setVoice === 'function') setVoice(v, true);
-  if (typeof showVals === 'function') showVals();
-  if (typeof textChanged === 'function') textChanged();
+  if (v) setVoice(v, true);
+  showVals();
+  textChanged();
 }
 
 function storedVoice() {

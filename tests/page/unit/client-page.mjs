@@ -23,6 +23,9 @@ export function shellPage({ keys, fetch, elements = {}, globals = {} } = {}) {
     localStorage, document, Headers, Response, Event, EventTarget, FormData,
     $: (id) => elements[id] ?? null,
     fetch: async (url, o = {}) => { requests.push({ url, o }); return answer(url, o); },
+    // The speech section's hooks, absent here: no model chosen, no quality list.
+    curModel: () => null,
+    fillQual: () => {},
     ...globals,
   });
   const toEl = () => requests.filter((r) => r.url.startsWith('https://api.elevenlabs.io/'));
