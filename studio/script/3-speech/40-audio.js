@@ -49,18 +49,42 @@ function wavFromBuffer(ab) {
   const ch = ab.numberOfChannels, frames = ab.length, len = frames * ch * 3;
   const head = wavHead(ch, ab.sampleRate, 24, len);
   const out = new Uint8Array(len);
-  for (let c = 0; c < ch; c++) put24(ab.getChannelData(c), frames, out, c * 3, ch * 3);
+  if (ch === 1 && LITTLE_END) put24Mono(ab.getChannelData(0), frames, out);
+  else for (let c = 0; c < ch; c++) put24(ab.getChannelData(c), frames, out, c * 3, ch * 3);
   return wavBlob(head, out, len);
 }
 
-// Clamped to ±1, negatives scaled by 2^23 and the rest by 2^23-1, rounded half up;
-// a NaN falls through both clamps and becomes 0 at the final |0.
+// One sample as a signed 24-bit value: clamped to ±1, negatives scaled by 2^23 and the
+// rest by 2^23-1, rounded half up, NaN as 0. For float32 input the sums below are exact
+// (or, for the tiniest samples, land on the same side of the integer), so truncating
+// them is the rounding itself.
+function s24(s) {
+  if (s < 0) return s < -1 ? -0x800000 : ((s * 0x800000 + 8388608.5) | 0) - 0x800000;
+  if (s > 1) return 0x7FFFFF;
+  return s >= 0 ? (s * 0x7FFFFF + 0.5) | 0 : 0;
+}
+
 function put24(src, frames, out, at, stride) {
   for (let i = 0, o = at; i < frames; i++, o += stride) {
-    const s = src[i];
-    const v = Math.round(s < 0 ? (s < -1 ? -1 : s) * 0x800000 : (s > 1 ? 1 : s) * 0x7FFFFF) | 0;
+    const v = s24(src[i]);
     out[o] = v; out[o + 1] = v >> 8; out[o + 2] = v >> 16;
   }
+}
+
+const LITTLE_END = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+
+// Mono, the common case: four samples make three 32-bit words, a third of the stores.
+function put24Mono(src, frames, out) {
+  const w = new Uint32Array(out.buffer, 0, (frames * 3) >> 2);
+  let i = 0, o = 0;
+  for (; i + 3 < frames; i += 4, o += 3) {
+    const a = s24(src[i]) & 0xFFFFFF, b = s24(src[i + 1]) & 0xFFFFFF;
+    const c = s24(src[i + 2]) & 0xFFFFFF, d = s24(src[i + 3]) & 0xFFFFFF;
+    w[o] = a | (b << 24);
+    w[o + 1] = (b >>> 8) | (c << 16);
+    w[o + 2] = (c >>> 16) | (d << 8);
+  }
+  put24(src.subarray(i), frames - i, out, i * 3, 3);
 }
 
 function joinBuffers(list) {

@@ -83,3 +83,41 @@ test('a WAV past the 4 GiB limit fails before any sample is touched', () => {
   assert.throws(() => riffOf(0xFFFFFFDC), /4 GB/);
   assert.match(evalIn(page, 'WAV_TOO_BIG'), /^Das Ergebnis ist zu lang für eine WAV-Datei/);
 });
+
+// The rule written plainly, for comparing whole buffers of awkward samples.
+function reference24(sample) {
+  const c = Number.isNaN(sample) ? 0 : Math.max(-1, Math.min(1, sample));
+  const v = Math.round(c < 0 ? c * 0x800000 : c * 0x7FFFFF);
+  return [v & 255, (v >> 8) & 255, (v >> 16) & 255];
+}
+
+// Float32 samples of every magnitude: random bit patterns with exponents from tiny to
+// above 1, half-way products, and the special values.
+function awkwardSamples(n, seed) {
+  const bits = new Uint32Array(n);
+  let x = seed;
+  for (let i = 0; i < n; i++) {
+    x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
+    const exp = 90 + (x % 40); // 2^-37 … 2^2
+    x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
+    bits[i] = ((x & 1) << 31) | (exp << 23) | (x >>> 9);
+  }
+  const f = new Float32Array(bits.buffer);
+  const special = [0, -0, 1, -1, 0.5, -0.5, NaN, Infinity, -Infinity, 2 ** -24, -(2 ** -24), (0.5 / 0x7FFFFF)];
+  special.forEach((v, i) => { f[i * 97] = v; });
+  return f;
+}
+
+test('whole buffers match the rounding rule sample for sample, mono and stereo', async () => {
+  for (const [channels, frames] of [[1, 200003], [1, 4], [1, 7], [2, 100001], [3, 5]]) {
+    const data = Array.from({ length: channels }, (_, c) => awkwardSamples(frames, 7 + c));
+    const bytes = await bytesOf(page.wavFromBuffer(new FakeBuffer(channels, frames, 48000, data)));
+    const want = new Uint8Array(frames * channels * 3);
+    for (let i = 0; i < frames; i++) {
+      for (let c = 0; c < channels; c++) want.set(reference24(data[c][i]), (i * channels + c) * 3);
+    }
+    const got = bytes.subarray(44, 44 + want.length);
+    const first = got.findIndex((b, i) => b !== want[i]);
+    assert.equal(first, -1, `${channels} ch × ${frames}: first difference at byte ${first}`);
+  }
+});
