@@ -55,18 +55,22 @@ function wavFromBuffer(ab) {
 }
 
 // One sample as a signed 24-bit value: clamped to ±1, negatives scaled by 2^23 and the
-// rest by 2^23-1, rounded half up, NaN as 0. For float32 input the sums below are exact
-// (or, for the tiniest samples, land on the same side of the integer), so truncating
-// them is the rounding itself.
-function s24(s) {
-  if (s < 0) return s < -1 ? -0x800000 : ((s * 0x800000 + 8388608.5) | 0) - 0x800000;
-  if (s > 1) return 0x7FFFFF;
-  return s >= 0 ? (s * 0x7FFFFF + 0.5) | 0 : 0;
+// rest by 2^23-1, rounded half up, NaN as 0. The sign bit of the sample's float bits
+// picks the scale without a branch, which noisy audio would mispredict; the products
+// are exact for float32 input, so the floor is the rounding itself.
+function s24(s, bits) {
+  if (!(s >= -1 && s <= 1)) return s > 1 ? 0x7FFFFF : s < -1 ? -0x800000 : 0;
+  return Math.floor(s * (0x7FFFFF - (bits >> 31)) + 0.5);
+}
+
+function bitsOf(src) {
+  return new Int32Array(src.buffer, src.byteOffset, src.length);
 }
 
 function put24(src, frames, out, at, stride) {
+  const u = bitsOf(src);
   for (let i = 0, o = at; i < frames; i++, o += stride) {
-    const v = s24(src[i]);
+    const v = s24(src[i], u[i]);
     out[o] = v; out[o + 1] = v >> 8; out[o + 2] = v >> 16;
   }
 }
@@ -75,11 +79,11 @@ const LITTLE_END = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
 // Mono, the common case: four samples make three 32-bit words, a third of the stores.
 function put24Mono(src, frames, out) {
-  const w = new Uint32Array(out.buffer, 0, (frames * 3) >> 2);
+  const w = new Uint32Array(out.buffer, 0, (frames * 3) >> 2), u = bitsOf(src);
   let i = 0, o = 0;
   for (; i + 3 < frames; i += 4, o += 3) {
-    const a = s24(src[i]) & 0xFFFFFF, b = s24(src[i + 1]) & 0xFFFFFF;
-    const c = s24(src[i + 2]) & 0xFFFFFF, d = s24(src[i + 3]) & 0xFFFFFF;
+    const a = s24(src[i], u[i]) & 0xFFFFFF, b = s24(src[i + 1], u[i + 1]) & 0xFFFFFF;
+    const c = s24(src[i + 2], u[i + 2]) & 0xFFFFFF, d = s24(src[i + 3], u[i + 3]) & 0xFFFFFF;
     w[o] = a | (b << 24);
     w[o + 1] = (b >>> 8) | (c << 16);
     w[o + 2] = (c >>> 16) | (d << 8);
@@ -108,20 +112,33 @@ function isWav(b) {
 }
 
 function peaks(ab, n) {
-  const d = ab.getChannelData(0), step = Math.max(1, Math.floor(ab.length / n));
+  const d = ab.getChannelData(0), len = ab.length, step = Math.max(1, Math.floor(len / n));
   const pk = new Array(n).fill(0);
   let top = 0;
   for (let i = 0; i < n; i++) {
-    const end = Math.min((i + 1) * step, ab.length);
-    let m = 0;
-    for (let j = i * step; j < end; j += 4) {
-      const v = d[j] < 0 ? -d[j] : d[j];
-      if (v > m) m = v;
-    }
+    const m = binPeak(d, i * step, Math.min((i + 1) * step, len));
     pk[i] = m;
     if (m > top) top = m;
   }
   return top ? pk.map((v) => v / top) : pk;
+}
+
+// Largest magnitude of every fourth sample from `from` up to `end`. Four running maxima
+// keep the loop free of dependent compares; Math.abs keeps it free of sign branches.
+function binPeak(d, from, end) {
+  let a = 0, b = 0, c = 0, e = 0, j = from;
+  for (; j + 12 < end; j += 16) {
+    const v = Math.abs(d[j]), w = Math.abs(d[j + 4]), x = Math.abs(d[j + 8]), y = Math.abs(d[j + 12]);
+    if (v > a) a = v;
+    if (w > b) b = w;
+    if (x > c) c = x;
+    if (y > e) e = y;
+  }
+  for (; j < end; j += 4) {
+    const v = Math.abs(d[j]);
+    if (v > a) a = v;
+  }
+  return Math.max(a, b, c, e);
 }
 
 function drawWave(cv, pk, prog) {

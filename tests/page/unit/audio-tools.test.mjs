@@ -48,6 +48,15 @@ test('peaks of silence are 0, of a signal scaled so the loudest bin is 1', () =>
   const right = new Float32Array(1105).fill(1);
   assert.deepEqual([...page.peaks(bufferOf(48000, d, right), 110)], [1, ...filled(109, 0)]);
 
+  // Long bins: a spike counts exactly when it sits on a fourth sample of its bin.
+  for (let at = 0; at < 70; at++) {
+    const long = new Float32Array(70 * 3);
+    long[0] = 0.5;
+    long[70 + at] = -1;
+    const pk = [...page.peaks(bufferOf(48000, long), 3)];
+    assert.deepEqual(pk, at % 4 ? [1, 0, 0] : [0.5, 1, 0], `spike at ${at} of bin 1`);
+  }
+
   // Shorter than n: one sample a bin, the rest 0.
   assert.deepEqual([...page.peaks(bufferOf(48000, [0.2, -0.4, 0.1]), 5)].map((v) => +v.toFixed(6)), [0.5, 1, 0.25, 0, 0]);
 });
