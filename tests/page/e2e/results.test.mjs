@@ -120,3 +120,23 @@ test('a click on the waveform seeks; a paused row stays paused there', async () 
   assert.ok(info.played > 0 && info.played < info.ink / 2, `lit ${info.played} of ${info.ink}`);
   assert.equal(await s.page.evaluate(() => __audios.length), made + 1, 'one element per row');
 });
+
+test('a row lets go of the decoded samples once its waveform is drawn', async () => {
+  await fetchAudio(s, 'gcWav', 'wav_48000', 'Speicher');
+  await fetchAudio(s, 'gcMp3', 'mp3_44100_128', 'Speicher');
+  await s.page.evaluate(async () => {
+    const real = decode;
+    window.__weak = [];
+    window.decode = async (b) => { const ab = await real(b); __weak.push(new WeakRef(ab)); return ab; };
+    const given = await real(__t.gcWav);
+    __weak.push(new WeakRef(given));
+    await addResult({ blob: __t.gcWav, ab: given }, 'Speicher mitgegeben', 'Anna', 'M');
+    await addResult({ blob: __t.gcMp3 }, 'Speicher dekodiert', 'Anna', 'M');
+  });
+  const cdp = await s.page.context().newCDPSession(s.page);
+  await s.page.waitForTimeout(50);
+  await cdp.send('HeapProfiler.collectGarbage');
+  const left = await s.page.evaluate(() => __weak.map((w) => w.deref() !== undefined));
+  assert.deepEqual(left, [false, false]);
+  assert.ok((await rowAt(s, 'res', 0)).ink > 300, 'the waveform still draws from its peaks');
+});
