@@ -26,8 +26,8 @@ function player(btn, getSrc, onTick) {
     if (stopCur === stop) stopCur = null;
   }
 
-  function element(src) {
-    const a = new Audio(src);
+  // At the end the button stops and the position returns to the start.
+  function wire(a) {
     a.addEventListener('ended', () => {
       stop();
       a.currentTime = 0;
@@ -40,7 +40,7 @@ function player(btn, getSrc, onTick) {
     if (!pending) {
       const mine = epoch;
       pending = Promise.resolve().then(getSrc).then((src) => {
-        if (src && !au && mine === epoch) au = element(src);
+        if (src && !au && mine === epoch) au = wire(new Audio(src));
       }).finally(() => { pending = null; });
     }
     return pending;
@@ -74,10 +74,12 @@ function player(btn, getSrc, onTick) {
     }
   }
 
+  // A source still loading belongs to what is replaced, so it is dropped on arrival.
   function set(a) {
-    if (au && au !== a) au.pause();
     epoch++;
-    au = a || null;
+    if (a === au) return;
+    if (au) au.pause();
+    au = a ? wire(a) : null;
   }
 
   btn.innerHTML = PLAY;

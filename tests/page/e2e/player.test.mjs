@@ -141,4 +141,13 @@ test('presses while loading ask once and never leave a stray element playing', a
   assert.equal(await s.page.evaluate(() => __pl.audio().paused), true);
   assert.equal((await look('Zweite')).cls, 'play on');
   assert.equal(await s.page.evaluate(() => __audios.filter((a) => !a.paused).length), 1);
+
+  // Loading, then the player is told to forget its audio: the late source is dropped.
+  await s.page.evaluate(() => { __pl.stop(); __pl.set(null); __asks = 0; });
+  await s.page.evaluate(() => __btn.click());
+  await s.page.evaluate(() => { __pl.stop(); __pl.set(null); __release(); });
+  await s.page.waitForTimeout(100);
+  assert.deepEqual(await btnState(), { cls: 'play', label: 'Abspielen', asks: 1, slot: false, held: false });
+  await s.page.evaluate(() => __btn.click());
+  await s.page.waitForFunction(() => __asks === 2);
 });
