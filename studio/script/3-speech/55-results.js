@@ -35,24 +35,17 @@ function resultSecs(ab) {
   return ab.length ? (tenths / 10).toFixed(1).replace('.', ',') + ' s' : '';
 }
 
-function tag(name, cls, text) {
-  const e = document.createElement(name);
-  if (cls) e.className = cls;
-  if (text != null) e.textContent = text;
-  return e;
-}
-
 async function addResult(res, text, voice, model, opts = {}) {
   const n = ++counter;
   const ext = isWav(res.blob) ? 'wav' : 'mp3';
   const base = resultBase(voice, text, n);
 
-  const row = tag('div', 'item'), btn = tag('button', 'play'), mid = tag('div', 'mid');
-  const cv = tag('canvas'), facts = tag('span'), dl = tag('div', 'dl');
+  const row = mk('div', 'item'), btn = mk('button', 'play'), mid = mk('div', 'mid');
+  const cv = mk('canvas'), facts = mk('span'), dl = mk('div', 'dl');
   btn.type = 'button';
   btn.setAttribute('aria-label', 'Abspielen');
   cv.setAttribute('aria-hidden', 'true');
-  mid.append(tag('b', '', resultTitle(text)), cv, facts);
+  mid.append(mk('b', '', resultTitle(text)), cv, facts);
   row.append(btn, mid, dl);
   row.draggable = true;
   const url = URL.createObjectURL(res.blob);
@@ -113,7 +106,7 @@ function untilDuration(a) {
 // behind, so the next press tries again, and shows in the view's status line.
 function resultButtons(row, dl, blob, ext, base) {
   const button = (label, onPress) => {
-    const b = tag('button', 'btn', label);
+    const b = mk('button', 'btn', label);
     b.type = 'button';
     b.addEventListener('click', onPress);
     dl.append(b);
@@ -126,7 +119,7 @@ function resultButtons(row, dl, blob, ext, base) {
       webSave(await wav, base + '.wav');
     } catch (err) {
       wav = null;
-      const line = row.closest('section') && row.closest('section').querySelector('.msg');
+      const view = row.closest('section.main'), line = view && view.querySelector('.msg');
       if (line) say(line, 'WAV konnte nicht erstellt werden: ' + fmtErr(err), 'err');
     }
   });
