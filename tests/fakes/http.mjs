@@ -124,3 +124,19 @@ export async function answer(route, res) {
   if (res === 'drop') return route.abort('connectionreset');
   return route.fulfill(res);
 }
+
+// A fake service: logs every request, answers a switched-on failure first, and
+// otherwise hands the request to the subclass's `answer`.
+export class FakeService {
+  constructor() {
+    this.requests = [];
+    this.failures = new Failures();
+  }
+
+  fail(match, kind, times) { this.failures.add(match, kind, times); }
+
+  handle(rec) {
+    this.requests.push(rec);
+    return this.failures.take(rec) || this.answer(rec);
+  }
+}

@@ -3,23 +3,17 @@
 //   const oa = new FakeOpenAI({ keys: ['sk-...'] })
 //   oa.keys        Set of accepted keys; any other gets 401 invalid_api_key
 //   oa.fail(match, kind, times), oa.requests   as in the other fakes
-import { Failures, json } from './http.mjs';
+import { FakeService, json } from './http.mjs';
 
 export const OPENAI_KEY = 'sk-bench0123456789abcdefOPENAI';
 
-export class FakeOpenAI {
+export class FakeOpenAI extends FakeService {
   constructor(o = {}) {
+    super();
     this.keys = new Set(o.keys ?? [OPENAI_KEY]);
-    this.requests = [];
-    this.failures = new Failures();
   }
 
-  fail(match, kind, times) { this.failures.add(match, kind, times); }
-
-  handle(rec) {
-    this.requests.push(rec);
-    const failed = this.failures.take(rec);
-    if (failed) return failed;
+  answer(rec) {
     if (rec.method === 'OPTIONS') return { status: 204, headers: { 'access-control-allow-origin': '*', 'access-control-allow-headers': '*' } };
     const key = (rec.headers.authorization || '').replace(/^Bearer /, '');
     if (!this.keys.has(key)) {
