@@ -78,10 +78,18 @@
     return out;
   };
 
-  const toResponse = (rec) => {
-    const bin = atob(rec.body);
+  // One byte per decoded character; the engine's own decoder where it has one, since
+  // portal bodies reach 64 MiB.
+  const fromBase64 = (text) => {
+    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
+    const bin = atob(text);
     const bytes = new Uint8Array(bin.length);
     for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+    return bytes;
+  };
+
+  const toResponse = (rec) => {
+    const bytes = fromBase64(rec.body);
     const body = NULL_BODY.includes(rec.status) ? null : bytes;
     return new Response(body, { status: rec.status, headers: rec.headers });
   };

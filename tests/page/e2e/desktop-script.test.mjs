@@ -587,6 +587,19 @@ describe('portal fetches', () => {
     await t.close();
   });
 
+  test('bodies decode the same in engines without a built-in Base64 decoder', async () => {
+    const t = await tab({ '/': doc('') }, { answer: portal, before: 'delete Uint8Array.fromBase64;' });
+    const s = await t.page.evaluate(async () => {
+      const bytes = new Uint8Array(await (await fetch('/api/bytes')).arrayBuffer());
+      const hash = [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
+        .map((x) => x.toString(16).padStart(2, '0')).join('');
+      return [typeof Uint8Array.fromBase64, bytes.length, hash];
+    });
+    const { createHash } = await import('node:crypto');
+    assert.deepEqual(s, ['undefined', BYTES.length, createHash('sha256').update(BYTES).digest('hex')]);
+    await t.close();
+  });
+
   test('a refused relay rejects the fetch with the command\'s text', async () => {
     const t = await tab({ '/': doc('') }, { answer: portal });
     const got = await t.page.evaluate(() => fetch('/api/elsewhere', { method: 'POST', body: 'x' })

@@ -51,9 +51,11 @@ const CORS = { 'access-control-allow-origin': '*', 'access-control-allow-headers
 
 // options: pages (path on ORIGIN -> HTML), bridge (false: no bridge), scriptRuns
 // (how often the script is registered), answer(cmd, args) -> value, or throws a
-// text to reject. Every call and every network request is recorded.
-export async function openTab(browser, script, { pages = {}, bridge = true, scriptRuns = 1, answer } = {}) {
+// text to reject, before (a script that runs first in every document). Every call
+// and every network request is recorded.
+export async function openTab(browser, script, { pages = {}, bridge = true, scriptRuns = 1, answer, before } = {}) {
   const context = await browser.newContext();
+  if (before) await context.addInitScript(before);
   const calls = [];
   const requests = [];
   if (bridge) {
