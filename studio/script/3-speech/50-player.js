@@ -75,10 +75,12 @@ function player(btn, getSrc, onTick) {
   }
 
   // A source still loading belongs to what is replaced, so it is dropped on arrival.
+  // A player that plays or loads stops first; an idle one keeps its button as it is.
   function set(a) {
     epoch++;
     if (a === au) return;
-    if (au) au.pause();
+    if (stopCur === stop) stop();
+    else if (au) au.pause();
     au = a ? wire(a) : null;
   }
 

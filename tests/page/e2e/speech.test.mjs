@@ -176,11 +176,19 @@ test('saving the default at the service', async (t) => {
 test('the preview plays the chosen voice\'s sample, and the new one after a change', async () => {
   const s = await openSpeech(bench);
   const src = () => s.page.evaluate(() => curPl.audio() && curPl.audio().src);
+  const look = () => s.page.evaluate(() => {
+    const b = $('curPlay');
+    return { cls: b.className, label: b.getAttribute('aria-label'), icon: b.innerHTML.includes('<path') ? 'play' : 'pause', slot: stopCur !== null };
+  });
   await s.page.click('#curPlay');
-  await s.page.waitForFunction(() => curPl.audio());
+  await s.page.waitForFunction(() => curPl.audio() && curPl.audio().currentTime > 0);
   assert.equal(await src(), ANNA.preview_url);
-  await s.page.evaluate((v) => setVoice(v, true), BERND);
+  assert.deepEqual(await look(), { cls: 'play on', label: 'Pause', icon: 'pause', slot: true });
+  // Chosen while the sample still plays, before its end could stop the button.
+  const old = await s.page.evaluate((v) => { const a = curPl.audio(); setVoice(v, true); return a.ended; }, BERND);
+  assert.equal(old, false);
   assert.equal(await src(), null);
+  assert.deepEqual(await look(), { cls: 'play', label: 'Abspielen', icon: 'play', slot: false }, 'a new voice stops the preview');
   await s.page.click('#curPlay');
   await s.page.waitForFunction(() => curPl.audio());
   assert.equal(await src(), BERND.preview_url);
