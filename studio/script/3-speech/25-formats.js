@@ -48,7 +48,7 @@ function fmtRate(f) {
 }
 
 function fmtTries(want, pref) {
-  const rate = (/_(\d+)/.exec(String(pref ?? '')) || [0, '48000'])[1];
+  const rate = fmtRate(pref);
   const raw = want === 'mp3'
     ? [pref, 'mp3_44100_192', 'mp3_44100_128', 'mp3_44100_64']
     : [pref, 'pcm_' + rate, 'wav_48000', 'pcm_48000', 'wav_44100', 'pcm_44100', 'wav_32000', 'pcm_32000',
@@ -75,10 +75,13 @@ function fmtFresh() {
   return a;
 }
 
-// Only a client refusal that speaks of the format or the plan; a rate limit, a key or
-// credit problem, a server fault or a word inside another word ("information") is not.
+// Only a client refusal whose text names the output format: a format name or its codec,
+// or words about format, bit rate or sample rate. A plan or tier word alone is not enough,
+// since a voice or model the plan lacks is refused in the same words, and marking every
+// candidate refused for it would fail each later run. Nor is a rate limit, a key or
+// credit problem, a server fault or a word inside another word ("information").
 const FMT_STATUS = [400, 403, 422];
-const FMT_WORDS = /(?<![a-z])(formats?|tiers?|subscriptions?|plans?|pcm|wav|kbps|bitrate|output|upgrade|not allowed|not available)(?![a-z])/i;
+const FMT_WORDS = /(?<![a-z])(formats?|outputs?|mp3|pcm|wav|ulaw|opus|kbps|bit ?rates?|sample[ _]?rates?)(?![a-z])/i;
 
 function fmtErrIs(e) {
   return !!e && FMT_STATUS.includes(e.status) && FMT_WORDS.test(String(e.raw ?? ''));

@@ -4,6 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { evalIn } from './page-scope.mjs';
 import { speechPage } from './speech-page.mjs';
+import { failureAnswer } from '../../fakes/http.mjs';
 
 const plain = (v) => JSON.parse(JSON.stringify(v));
 const TIERS = { 0: 'free', 1: 'starter', 2: 'creator', 3: 'pro', 4: 'scale', 5: 'business', 6: 'enterprise' };
@@ -41,13 +42,29 @@ test('fmtTries: candidates by tier rank', () => {
 
 const fail = (status, raw) => Object.assign(new Error('ElevenLabs meldet: ' + raw), { status, raw });
 
-test('fmtErrIs: only a client refusal about the format or the plan', () => {
+// The fake service's refusal of a format, as the client reads its text.
+const fakeRefusal = (f) => {
+  const a = failureAnswer('format', { query: { output_format: f } });
+  return fail(a.status, JSON.parse(a.body).detail.message);
+};
+
+test('fmtErrIs: only a client refusal that names the output format', () => {
   const cases = [
     ['403 format not on the tier', fail(403, 'The output format wav_48000 is not available on your subscription tier. Please upgrade.'), true],
+    ['the fake service\'s refusal', fakeRefusal('pcm_44100'), true],
     ['400 with "output"', fail(400, 'Invalid output requested'), true],
-    ['400 with "subscription"', fail(400, 'Your subscription does not allow this'), true],
     ['403 status code only', fail(403, 'output_format_not_allowed'), true],
     ['422 validation of the format', fail(422, 'value is not a valid enumeration member; permitted: mp3_44100_128, pcm_16000'), true],
+    ['a codec and the plan', fail(403, 'pcm at 44.1 kHz needs the Pro plan'), true],
+    ['a format name only', fail(400, 'ulaw_8000 is not supported here'), true],
+    ['opus', fail(400, 'opus_48000_64 requires an upgrade'), true],
+    ['bit rate', fail(403, '192 kbps is not available on your tier'), true],
+    ['sample rate', fail(400, 'Unsupported sample rate for this model'), true],
+    ['plan words only: a voice', fail(403, 'This voice is not available on your subscription, please upgrade'), false],
+    ['plan words only: a feature', fail(403, 'Your subscription does not include instant voice cloning. Please upgrade.'), false],
+    ['plan words only: a model', fail(400, 'Upgrade your plan to use this model. Not allowed on the free tier.'), false],
+    ['400 with "subscription"', fail(400, 'Your subscription does not allow this'), false],
+    ['a codec inside another word', fail(400, 'Invalid waveform in the uploaded sample'), false],
     ['402 never', fail(402, 'Upgrade your plan to get more credits'), false],
     ['429 speaks of the subscription', fail(429, 'Your subscription allows at most 5 concurrent requests'), false],
     ['401 key', fail(401, 'Invalid API key'), false],
