@@ -2,6 +2,9 @@
 // the joined result row and the balance refresh.
 
 let busy = false;
+// Set while the cost dialog is open: until it takes the focus a second Ctrl+Enter still
+// reaches the text area and must not open another dialog or start a second run.
+let asking = false;
 
 const SEED_MAX = 4294967295;
 const NEIGHBOUR = 400;
@@ -56,7 +59,7 @@ function costLine(s, text, n) {
 }
 
 async function generate() {
-  if (busy) return;
+  if (busy || asking) return;
   const text = $('txt').value.trim();
   if (!text) {
     say($('msg'), 'Bitte zuerst einen Text eintippen.', 'err');
@@ -76,7 +79,14 @@ async function generate() {
     say($('msg'), 'Dafür reicht dein Guthaben nicht: ' + deNum(c.credits) + ' Credits nötig, ' + deNum(SUB.left) + ' übrig.', 'err');
     return;
   }
-  if (!(await confirmCost({ what: costLine(s, text, list.length), usd: c.usd, credits: c.credits }))) return;
+  asking = true;
+  let yes = false;
+  try {
+    yes = await confirmCost({ what: costLine(s, text, list.length), usd: c.usd, credits: c.credits });
+  } finally {
+    asking = false;
+  }
+  if (!yes) return;
   busy = true;
   $('go').disabled = true;
   try {

@@ -223,3 +223,19 @@ test('Ctrl+Enter starts a run, and does nothing while one goes on', async () => 
   assert.equal(ttsCalls(s.el).length, 2);
   await s.close();
 });
+
+test('Ctrl+Enter twice before the dialog takes the focus opens one dialog and makes one run', async () => {
+  const s = await openSpeech(bench, { text: sentences(2), models: [smallModel('eleven_flash_v2_5', 40)] });
+  await s.page.focus('#txt');
+  await s.page.evaluate(() => {
+    const press = () => $('txt').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey: true, bubbles: true, cancelable: true }));
+    press();
+    press();
+  });
+  assert.equal(await s.page.locator('.cmodal').count(), 1);
+  await s.page.click('.cmodal .cyes');
+  await s.page.waitForFunction(() => !busy && /✓ Fertig/.test($('msg').textContent), null, { timeout: 20000 });
+  assert.equal(await s.page.locator('.cmodal').count(), 0);
+  assert.equal(ttsCalls(s.el).length, 2, 'two chunks of one run');
+  await s.close();
+});
