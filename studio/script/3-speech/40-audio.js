@@ -8,14 +8,22 @@ function ac() {
   return AC;
 }
 
+// Decoding resamples to its context's rate. Given a rate, an offline context at that
+// rate decodes instead, so a WAV written from the samples has the rate its note names;
+// without one, or where the engine has no offline context, the page's context decodes.
+function decoderAt(rate) {
+  const Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
+  return Offline && rate >= 8000 && rate <= 96000 ? new Offline(1, 1, rate) : ac();
+}
+
 // Older engines answer only through the callbacks, newer ones also with a promise;
 // whichever comes first settles. Reading the blob already yields a fresh copy, which the
 // decoder may detach.
-async function decode(blob) {
+async function decode(blob, rate) {
   const bytes = await blob.arrayBuffer();
   return new Promise((ok, fail) => {
     const no = (e) => fail(e || new Error('Die Audiodaten konnten nicht gelesen werden.'));
-    const p = ac().decodeAudioData(bytes, ok, no);
+    const p = decoderAt(rate).decodeAudioData(bytes, ok, no);
     if (p && p.then) p.then(ok, no);
   });
 }

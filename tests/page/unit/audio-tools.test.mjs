@@ -95,6 +95,29 @@ test('decode works with the callback and the promise decoder and passes errors o
   await assert.rejects(loadAudio({ AudioContext: silent }).decode(new Blob(['x'])), /Audiodaten/);
 });
 
+test('decode at a rate uses an offline context of that rate where the engine has one', async () => {
+  const made = [];
+  const answer = (name) => class extends FakeContext {
+    constructor(...a) { super(); made.push([name, ...a]); }
+    decodeAudioData(bytes, ok) { ok(name); }
+  };
+  const window = { AudioContext: answer('page'), OfflineAudioContext: answer('offline') };
+  const cases = [
+    [undefined, 'page'], [22050, 'offline'], [48000, 'offline'], [8000, 'offline'], [96000, 'offline'],
+    [4000, 'page'], [192000, 'page'], [NaN, 'page'],
+  ];
+  for (const [rate, want] of cases) {
+    made.length = 0;
+    assert.equal(await loadAudio(window).decode(new Blob(['x']), rate), want, String(rate));
+    if (want === 'offline') assert.deepEqual(made, [['offline', 1, 1, rate]], `offline context at ${rate}`);
+  }
+  const old = { AudioContext: answer('page'), webkitOfflineAudioContext: answer('webkit') };
+  assert.equal(await loadAudio(old).decode(new Blob(['x']), 24000), 'webkit');
+  assert.equal(await loadAudio({ AudioContext: answer('page') }).decode(new Blob(['x']), 24000), 'page', 'no offline context');
+  const broken = { AudioContext: FakeContext, OfflineAudioContext: class extends FakeContext { decodeAudioData(b, ok, no) { no(null); } } };
+  await assert.rejects(loadAudio(broken).decode(new Blob(['x']), 24000), /Audiodaten/);
+});
+
 test('the decoder gets every byte of the blob', async () => {
   let seen;
   const ctx = class extends FakeContext { decodeAudioData(bytes, ok) { seen = new Uint8Array(bytes); ok(null); } };
