@@ -101,34 +101,46 @@ async function generate() {
 async function runChunks(s, text, list) {
   const n = list.length;
   const parts = [];
+  let joined = false;
   try {
     for (let i = 0; i < n; i++) {
       busySay($('msg'), n === 1 ? 'Voiceover wird erzeugt …' : 'Voiceover wird erzeugt … Stück ' + (i + 1) + ' von ' + n);
       parts.push(await ttsOnce(s.voice.voice_id, bodyFor(list[i], list[i - 1], list[i + 1], s), s.want, s.pref));
     }
-    await addRun(s, text, parts, '');
+    const res = await joinParts(parts, s.want);
+    joined = true;
+    await addResult({ ...res, note: noteFor(parts[0].fmt, s.want) }, text, s.voice.name, s.model.name);
     say($('msg'), '✓ Fertig', 'ok');
   } catch (e) {
     say($('msg'), fmtErr(e), 'err');
-    if (parts.length && parts.length < n) await keepPartial(s, text, parts, n, e);
+    if (parts.length && !joined) await keepPaid(s, text, parts, n, e);
   }
 }
 
-async function addRun(s, text, parts, mark) {
-  const { blob, ab } = await joinParts(parts, s.want);
-  const note = noteFor(parts[0].fmt, s.want) + mark;
-  await addResult({ blob, ab, note }, text, s.voice.name, s.model.name);
-}
-
-// The chunks already made are paid for: they become a row marked as incomplete.
-async function keepPartial(s, text, parts, n, e) {
-  const done = parts.length;
+// The parts already made are paid for, so whatever of them can still be joined becomes
+// a row marked as incomplete, whether a later chunk failed or the join did.
+async function keepPaid(s, text, parts, n, e) {
+  let got, mp3;
   try {
-    await addRun(s, text, parts, ' · unvollständig: ' + done + ' von ' + n + ' Stücken');
+    got = await joinPaid(parts, s.want, n);
+    if (!got) return;
+    mp3 = s.want === 'wav' && !isWav(got.res.blob);
+    const why = [got.kept < n ? got.kept + ' von ' + n + ' Stücken' : '', mp3 ? 'MP3 statt WAV' : ''].filter(Boolean);
+    const note = noteFor(parts[0].fmt, mp3 ? 'mp3' : s.want) + ' · unvollständig' + (why.length ? ': ' + why.join(', ') : '');
+    await addResult({ ...got.res, note }, text, s.voice.name, s.model.name);
   } catch {
     return;
   }
-  say($('msg'), fmtErr(e) + ' Die ersten ' + done + ' von ' + n + ' Stücken stehen als unvollständiges Voiceover in der Liste.', 'err');
+  say($('msg'), fmtErr(e) + ' ' + keptSentence(got.kept, n, got.kept === parts.length, mp3), 'err');
+}
+
+// first: the kept parts are the first ones of the text, in order.
+function keptSentence(k, n, first, mp3) {
+  let who;
+  if (k === n) who = n === 1 ? 'Das Stück steht' : 'Alle ' + n + ' Stücke stehen';
+  else if (first) who = k === 1 ? 'Das erste von ' + n + ' Stücken steht' : 'Die ersten ' + k + ' von ' + n + ' Stücken stehen';
+  else who = k === 1 ? 'Eines von ' + n + ' Stücken steht' : k + ' von ' + n + ' Stücken stehen';
+  return who + ' als unvollständiges Voiceover' + (mp3 ? ' im MP3-Format' : '') + ' in der Liste.';
 }
 
 $('go').addEventListener('click', generate);

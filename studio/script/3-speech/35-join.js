@@ -1,7 +1,9 @@
 // One voice-over from the parts of a run: a single part as it came, MP3 parts back to
-// back, anything else decoded and joined into a 24-bit WAV.
+// back, anything else decoded and joined into a 24-bit WAV; and what of the parts can
+// still be kept when that fails or the run breaks off.
 
 const partAudio = (p) => p.wav || p.mp3;
+const mp3Chain = (parts) => new Blob(parts.map((p) => p.mp3), { type: 'audio/mpeg' });
 
 // parts: Audio results in order; want: the run's container. Answers { blob, ab }.
 // Decoding happens at the rate of the first part's format, the rate its note names.
@@ -11,7 +13,7 @@ async function joinParts(parts, want) {
   if (parts.length === 1) {
     res = { blob: partAudio(parts[0]) };
   } else if (want === 'mp3' && parts.every((p) => p.mp3)) {
-    res = { blob: new Blob(parts.map((p) => p.mp3), { type: 'audio/mpeg' }) };
+    res = { blob: mp3Chain(parts) };
   } else {
     const bufs = [];
     for (const p of parts) bufs.push(await decode(partAudio(p), rate));
@@ -23,4 +25,26 @@ async function joinParts(parts, want) {
     res = { blob: wavFromBuffer(ab), ab };
   }
   return res;
+}
+
+// What of a run's paid parts still makes a voice-over when the run cannot finish (n is
+// the run's chunk count): the parts received so far joined as usual while some are
+// missing; else MP3 parts back to back; else the parts that decode, when some do not.
+// Answers { res, kept } with kept the number of parts in it, or null.
+async function joinPaid(parts, want, n) {
+  if (parts.length < n) {
+    try {
+      return { res: await joinParts(parts, want), kept: parts.length };
+    } catch { /* keep less below */ }
+  }
+  if (parts.every((p) => p.mp3)) return { res: { blob: mp3Chain(parts) }, kept: parts.length };
+  const rate = fmtRate(parts[0].fmt);
+  const bufs = [];
+  for (const p of parts) {
+    const ab = await decode(partAudio(p), rate).catch(() => null);
+    if (ab) bufs.push(ab);
+  }
+  if (!bufs.length || bufs.length === parts.length) return null;
+  const ab = joinBuffers(bufs);
+  return { res: { blob: wavFromBuffer(ab), ab }, kept: bufs.length };
 }

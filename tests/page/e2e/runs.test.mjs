@@ -154,23 +154,67 @@ test('joining: a WAV run of two parts is one 24-bit WAV at the note\'s rate with
   }
 });
 
-test('a failing second chunk: the error, an incomplete row of the paid part, go enabled, balance refreshed', async () => {
-  const s = await openSpeech(bench, { text: sentences(3), models: [smallModel('eleven_flash_v2_5', 40)], storage: { 'snl-fmt': 'mp3' } });
-  let n = 0;
-  s.el.fail((r) => r.path.startsWith('/v1/text-to-speech') && ++n === 2, '500-message');
-  const before = subCalls(s);
-  await runAndConfirm(s);
-  assert.equal(ttsCalls(s.el).length, 2, 'no request after the failure');
-  const m = await msg(s);
-  assert.equal(m.cls, 'msg err');
-  assert.match(m.text, /^ElevenLabs meldet: Something went wrong on our side\. Die ersten 1 von 3 Stücken stehen als unvollständiges Voiceover in der Liste\.$/);
-  const [r] = await results(s);
-  assert.equal(r.note, 'MP3 192 kbit/s · unvollständig: 1 von 3 Stücken');
-  assert.equal(r.hash, sha(ttsCalls(s.el)[0].body));
-  assert.match(await s.page.textContent('#res .item'), /unvollständig: 1 von 3 Stücken/);
-  assert.equal(await s.page.evaluate(() => $('go').disabled), false);
-  await until(() => subCalls(s) > before, 'the balance is refreshed');
-  await s.close();
+test('a failing later chunk: the error, an incomplete row of the paid parts, go enabled, balance refreshed', async (t) => {
+  const cases = [
+    [2, 'Das erste von 3 Stücken steht', 'MP3 192 kbit/s · unvollständig: 1 von 3 Stücken'],
+    [3, 'Die ersten 2 von 3 Stücken stehen', 'MP3 192 kbit/s · unvollständig: 2 von 3 Stücken'],
+  ];
+  for (const [bad, kept, note] of cases) {
+    await t.test(`chunk ${bad} fails`, async () => {
+      const s = await openSpeech(bench, { text: sentences(3), models: [smallModel('eleven_flash_v2_5', 40)], storage: { 'snl-fmt': 'mp3' } });
+      let n = 0;
+      s.el.fail((r) => r.path.startsWith('/v1/text-to-speech') && ++n === bad, '500-message');
+      const before = subCalls(s);
+      await runAndConfirm(s);
+      const calls = ttsCalls(s.el);
+      assert.equal(calls.length, bad, 'no request after the failure');
+      assert.deepEqual(await msg(s), { text: `ElevenLabs meldet: Something went wrong on our side. ${kept} als unvollständiges Voiceover in der Liste.`, cls: 'msg err' });
+      const [r] = await results(s);
+      assert.equal(r.note, note);
+      assert.equal(r.hash, sha(Buffer.concat(calls.slice(0, bad - 1).map((c) => c.body))), 'the paid parts back to back');
+      assert.ok((await s.page.textContent('#res .item')).includes(note));
+      assert.equal(await s.page.evaluate(() => $('go').disabled), false);
+      await until(() => subCalls(s) > before, 'the balance is refreshed');
+      await s.close();
+    });
+  }
+});
+
+// A part the decoder cannot read: a WAV header over noise, or MP3 bytes that are none.
+const BAD = { wav: { status: 200, body: 'RIFF' + 'x'.repeat(400), type: 'audio/wav' }, mp3: { status: 200, body: 'x'.repeat(400), type: 'audio/mpeg' } };
+
+test('all chunks arrived but the join fails: what can be kept becomes an incomplete row', async (t) => {
+  await t.test('a WAV run keeps the parts that decode', async () => {
+    const s = await openSpeech(bench, { text: sentences(3), tier: 'pro', models: [smallModel('eleven_flash_v2_5', 40)], storage: { 'snl-q-wav': 'wav_48000' } });
+    let n = 0;
+    s.el.fail((r) => r.path.startsWith('/v1/text-to-speech') && ++n === 2, BAD.wav);
+    await runAndConfirm(s);
+    const calls = ttsCalls(s.el);
+    assert.equal(calls.length, 3);
+    const m = await msg(s);
+    assert.equal(m.cls, 'msg err');
+    assert.match(m.text, / 2 von 3 Stücken stehen als unvollständiges Voiceover in der Liste\.$/);
+    const [r] = await results(s);
+    assert.equal(r.note, 'WAV 48 kHz · unvollständig: 2 von 3 Stücken');
+    const frames = (c) => (c.body.length - 44) / 2;
+    assert.deepEqual(r.ab, { rate: 48000, length: frames(calls[0]) + 5760 + frames(calls[2]), ch: 1 });
+    assert.equal(r.wav.bits, 24);
+    await s.close();
+  });
+  await t.test('a WAV run of MP3 parts keeps them all back to back as MP3', async () => {
+    const s = await openSpeech(bench, { text: sentences(2), tier: 'creator', models: [smallModel('eleven_flash_v2_5', 40)], storage: { 'snl-q-wav': 'mp3_44100_192' } });
+    let n = 0;
+    s.el.fail((r) => r.path.startsWith('/v1/text-to-speech') && ++n === 2, BAD.mp3);
+    await runAndConfirm(s);
+    const calls = ttsCalls(s.el);
+    assert.deepEqual(calls.map((c) => c.format), ['mp3_44100_192', 'mp3_44100_192']);
+    assert.match((await msg(s)).text, / Alle 2 Stücke stehen als unvollständiges Voiceover im MP3-Format in der Liste\.$/);
+    const [r] = await results(s);
+    assert.equal(r.note, 'MP3 192 kbit/s · unvollständig: MP3 statt WAV');
+    assert.equal(r.type, 'audio/mpeg');
+    assert.equal(r.hash, sha(Buffer.concat(calls.map((c) => Buffer.from(c.body)))));
+    await s.close();
+  });
 });
 
 test('a failing first chunk adds no row', async () => {

@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { speechPage } from './speech-page.mjs';
+import { FakeContext, bufferOf } from './audio-fakes.mjs';
 
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
@@ -79,4 +80,50 @@ test('noteFor: the format note', () => {
     ['pcm_44100', 'wav', 'WAV 44,1 kHz'], ['wav_22050', 'wav', 'WAV 22,05 kHz'], ['pcm_16000', 'wav', 'WAV 16 kHz'],
     ['mp3_44100_128', 'mp3', 'MP3 128 kbit/s'], ['mp3_22050_32', 'mp3', 'MP3 32 kbit/s']];
   for (const [f, want, note] of cases) assert.equal(scope.noteFor(f, want), note, f);
+});
+
+test('keptSentence: how much of a broken run stands in the list, in German by number', () => {
+  const { scope } = speechPage();
+  const tail = ' als unvollständiges Voiceover in der Liste.';
+  const cases = [
+    [1, 3, true, false, 'Das erste von 3 Stücken steht' + tail],
+    [2, 3, true, false, 'Die ersten 2 von 3 Stücken stehen' + tail],
+    [1, 3, false, false, 'Eines von 3 Stücken steht' + tail],
+    [2, 3, false, false, '2 von 3 Stücken stehen' + tail],
+    [3, 3, true, true, 'Alle 3 Stücke stehen als unvollständiges Voiceover im MP3-Format in der Liste.'],
+    [1, 1, true, true, 'Das Stück steht als unvollständiges Voiceover im MP3-Format in der Liste.'],
+    [1, 2, true, true, 'Das erste von 2 Stücken steht als unvollständiges Voiceover im MP3-Format in der Liste.'],
+  ];
+  for (const [k, n, first, mp3, want] of cases) assert.equal(scope.keptSentence(k, n, first, mp3), want, `${k} of ${n}`);
+});
+
+// Parts as the service hands them; one whose bytes read "bad" does not decode.
+const wavPart = (t) => ({ wav: new Blob([t], { type: 'audio/wav' }), fmt: 'wav_24000' });
+const mp3Part = (t) => ({ mp3: new Blob([t], { type: 'audio/mpeg' }), fmt: 'mp3_44100_192' });
+
+test('joinPaid: what of the paid parts is kept when a run cannot finish', async () => {
+  const { scope } = speechPage({ window: { AudioContext: FakeContext } });
+  scope.decode = async (blob, rate) => {
+    if ((await blob.text()) === 'bad') throw new Error('Die Audiodaten konnten nicht gelesen werden.');
+    return bufferOf(rate, [0.5, 0.5]);
+  };
+  const cases = [
+    ['a later chunk failed: the parts so far', [wavPart('a'), wavPart('b')], 'wav', 3, { kept: 2, type: 'audio/wav', frames: 4 + 2880 }],
+    ['a later chunk failed and a part is bad: MP3 back to back', [mp3Part('a'), mp3Part('bad')], 'wav', 3, { kept: 2, type: 'audio/mpeg', bytes: 'abad' }],
+    ['a bad part among all: the parts that decode', [wavPart('a'), wavPart('bad'), wavPart('c')], 'wav', 3, { kept: 2, type: 'audio/wav', frames: 4 + 2880 }],
+    ['too big as WAV: MP3 parts back to back', [mp3Part('a'), mp3Part('b')], 'wav', 2, { kept: 2, type: 'audio/mpeg', bytes: 'ab' }],
+    ['too big as WAV, every part decodes: nothing smaller to keep', [wavPart('a'), wavPart('b')], 'wav', 2, null],
+    ['no part decodes', [wavPart('bad'), wavPart('bad')], 'wav', 2, null],
+  ];
+  for (const [name, parts, want, n, expect] of cases) {
+    const got = await scope.joinPaid(parts, want, n);
+    if (!expect) {
+      assert.equal(got, null, name);
+      continue;
+    }
+    const seen = { kept: got.kept, type: got.res.blob.type };
+    if (expect.frames) seen.frames = got.res.ab.length;
+    if (expect.bytes) seen.bytes = await got.res.blob.text();
+    assert.deepEqual(seen, expect, name);
+  }
 });
