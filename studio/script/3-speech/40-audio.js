@@ -87,7 +87,8 @@ const LITTLE_END = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
 // Mono, the common case: four samples make three 32-bit words, a third of the stores.
 function put24Mono(src, frames, out) {
-  const w = new Uint32Array(out.buffer, 0, (frames * 3) >> 2), u = bitsOf(src);
+  // Plain arithmetic: frames * 3 passes 2^31 for long mono results, where a shift wraps.
+  const w = new Uint32Array(out.buffer, 0, Math.floor(frames * 3 / 4)), u = bitsOf(src);
   let i = 0, o = 0;
   for (; i + 3 < frames; i += 4, o += 3) {
     const a = s24(src[i], u[i]) & 0xFFFFFF, b = s24(src[i + 1], u[i + 1]) & 0xFFFFFF;

@@ -121,3 +121,19 @@ test('whole buffers match the rounding rule sample for sample, mono and stereo',
     assert.equal(first, -1, `${channels} ch × ${frames}: first difference at byte ${first}`);
   }
 });
+
+test('the word view of a long mono result covers its data up to the 4 GiB limit', () => {
+  // A stand-in for the view records its length and stops before any sample is written,
+  // so results of hundreds of millions of frames need no memory.
+  const page = loadAudio();
+  const stop = new Error('view made');
+  let words;
+  page.Uint32Array = class { constructor(buffer, at, n) { words = n; throw stop; } };
+  const LAST = Math.floor((0xFFFFFFFF - 36) / 3);
+  for (const frames of [4, 7, 0x2AAAAAAA, 715827882, 715827883, 716e6, 1e9, LAST]) {
+    words = undefined;
+    assert.throws(() => page.put24Mono(new Float32Array(4), frames, new Uint8Array(4)), stop);
+    assert.ok(Number.isInteger(words) && words >= 0, `${frames} frames: ${words} words`);
+    assert.ok(words * 4 <= frames * 3 && frames * 3 - words * 4 < 4, `${frames} frames: every whole group of four`);
+  }
+});
