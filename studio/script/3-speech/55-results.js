@@ -88,13 +88,16 @@ async function seekRow(e, cv, pl, show) {
   const a = pl.audio();
   if (!a) return;
   if (!(a.duration > 0)) await untilDuration(a);
-  if (a.duration > 0 && isFinite(a.duration)) {
+  if (!a.error && a.duration > 0 && isFinite(a.duration)) {
     a.currentTime = f * a.duration;
     show(a);
   }
 }
 
+// Settles once the element has its metadata or has failed; at once when either has
+// already happened, since neither event comes again.
 function untilDuration(a) {
+  if (a.error || a.readyState >= 1) return Promise.resolve();
   return new Promise((ok) => {
     const done = () => { a.removeEventListener('loadedmetadata', done); a.removeEventListener('error', done); ok(); };
     a.addEventListener('loadedmetadata', done);

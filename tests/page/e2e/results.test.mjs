@@ -66,6 +66,23 @@ test('undecodable audio: no waveform, no duration, buttons as for any row', asyn
   assert.deepEqual(row.buttons, ['btn:button:MP3', 'btn:button:WAV']);
 });
 
+test('a click on the waveform of audio that fails ends at once, however often, and seeks nothing', async () => {
+  await keep(s, 'broken', () => new Blob([new Uint8Array(64).fill(7)], { type: 'audio/mpeg' }));
+  const r = await s.page.evaluate(async () => {
+    const url = URL.createObjectURL(window.__t.broken);
+    const cv = document.querySelector('#res canvas');
+    let shown = 0;
+    const pl = player(document.createElement('button'), async () => url);
+    const click = () => Promise.race([seekRow({ clientX: 10 }, cv, pl, () => { shown++; }).then(() => 'ends'),
+      new Promise((ok) => setTimeout(() => ok('hangs'), 2000))]);
+    const first = await click();
+    const a = pl.audio();
+    if (!a.error) await new Promise((ok) => a.addEventListener('error', ok, { once: true }));
+    return { first, later: [await click(), await click()], failed: !!a.error, shown };
+  });
+  assert.deepEqual(r, { first: 'ends', later: ['ends', 'ends'], failed: true, shown: 0 });
+});
+
 test('rows of both lists share one counter; the speech-to-speech list gets its own rows', async () => {
   await fetchAudio(s, 'mp3b', 'mp3_44100_128', 'Zweiter Test');
   const before = await s.page.evaluate(() => counter);

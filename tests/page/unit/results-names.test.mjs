@@ -1,4 +1,4 @@
-// File names, titles and the duration text of result rows.
+// File names, titles and the duration text of result rows, and the wait for a duration.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { evalIn, loadPage } from './page-scope.mjs';
@@ -41,4 +41,34 @@ test('titles keep 90 characters, durations show tenths rounded half up', () => {
     [48000 * 3600, 48000, '3600,0 s'],
   ];
   for (const [length, rate, want] of table) assert.equal(secs(length, rate), want, `${length}/${rate}`);
+});
+
+// An audio element as far as the wait for its duration reads it, counting its listeners.
+class FakeAudio extends EventTarget {
+  constructor(props) { super(); Object.assign(this, { error: null, readyState: 0, listening: 0 }, props); }
+  addEventListener(...a) { this.listening++; super.addEventListener(...a); }
+  removeEventListener(...a) { this.listening--; super.removeEventListener(...a); }
+}
+
+const settles = (p) => Promise.race([p.then(() => true), new Promise((r) => setTimeout(() => r(false), 50))]);
+
+test('the wait for a duration ends at once for an element that failed or has its metadata', async () => {
+  const cases = [
+    ['failed earlier', { error: { code: 4 } }, true],
+    ['metadata already there', { readyState: 1 }, true],
+    ['playing', { readyState: 4 }, true],
+    ['still loading', { readyState: 0 }, false],
+  ];
+  for (const [name, props, atOnce] of cases) {
+    const a = new FakeAudio(props);
+    assert.equal(await settles(page.untilDuration(a)), atOnce, name);
+    assert.equal(a.listening, atOnce ? 0 : 2, name);
+  }
+  for (const event of ['loadedmetadata', 'error']) {
+    const a = new FakeAudio();
+    const waits = [page.untilDuration(a), page.untilDuration(a)];
+    a.dispatchEvent(new Event(event));
+    assert.deepEqual(await Promise.all(waits.map(settles)), [true, true], event);
+    assert.equal(a.listening, 0, `${event}: every listener removed`);
+  }
 });
