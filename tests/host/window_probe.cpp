@@ -80,6 +80,17 @@ const std::map<std::string, std::string> kScenarios = {
         binaryIntact: bin.length === 1000 && bin.every((b, i) => b === i % 251),
         ownType: own.headers.get('content-type'), broken,
       };)JS"},
+    {"download", R"JS(
+      const url = URL.createObjectURL(new Blob(['RIFF-test-bytes'], { type: 'audio/wav' }));
+      for (let i = 0; i < 2; i++) {
+        const a = document.createElement('a');
+        a.href = url;
+        a.download = 'Sonnelo_test.wav';
+        document.body.appendChild(a);
+        a.click();
+        await new Promise((ok) => setTimeout(ok, 1500));
+      }
+      return { clicked: 2 };)JS"},
     {"relay-pending", R"JS(
       fetch('/api/pair').catch(() => {});  // the portal holds it until a partner comes
       await new Promise((ok) => setTimeout(ok, 500));

@@ -254,4 +254,20 @@ TEST_F(RealWindow, KeepsItsColoursUnderAGermanLocale) {
   EXPECT_EQ(run.report["native"]["windowBackground"], json({28, 28, 30, 255})) << run.err;
 }
 
+TEST_F(RealWindow, DownloadsKeepThePageNameAndNeverOverwrite) {
+  const fs::path folder = home_ / "Downloads-here";
+  fs::create_directories(folder);
+  std::ofstream(home_ / "config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder.string() << "\"\n";
+  std::ofstream(folder / "Sonnelo_test.wav") << "mine";
+  auto run = probe({"download"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(folder / "Sonnelo_test.wav"), "mine");
+  EXPECT_EQ(read(folder / "Sonnelo_test (1).wav"), "RIFF-test-bytes");
+  EXPECT_EQ(read(folder / "Sonnelo_test (2).wav"), "RIFF-test-bytes");
+}
+
 }  // namespace
