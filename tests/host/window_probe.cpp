@@ -44,6 +44,10 @@ const std::map<std::string, std::string> kScenarios = {
       };)JS"},
     {"storage-set", "localStorage.setItem('probe', 'kept'); return localStorage.getItem('probe');"},
     {"storage-get", "return localStorage.getItem('probe');"},
+    {"store-key", R"JS(
+      const key = { id: 'probe1', p: 'elevenlabs', key: 'sk_' + '0123456789abcdef'.repeat(3), label: 'ElevenLabs' };
+      localStorage.setItem('fw-api-keys', JSON.stringify([key]));
+      return 'stored';)JS"},
     {"bridge", R"JS(
       const answer = (p) => p.then((v) => ({ ok: v }), (e) => ({ error: String(e) }));
       const post = (m) => answer(window.webkit.messageHandlers.fw.postMessage(m));

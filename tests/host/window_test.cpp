@@ -127,6 +127,7 @@ TEST_F(RealWindow, AFailingSetupHookEndsWithCode7) {
 
 TEST_F(RealWindow, RestoresTo1440x900AndKeepsTheMinimum) {
   fs::create_directories(fs::path(ARTIFACTS));
+  ASSERT_EQ(probe({"store-key"}).exit_code, 0);  // so the picture shows the studio, not the setup screen
   auto restored = probe({"restore", "--out", std::string(ARTIFACTS) + "/host-studio-1440x900.png"});
   ASSERT_EQ(restored.exit_code, 0) << restored.err;
   EXPECT_EQ(restored.report["native"]["maximized"], false);
