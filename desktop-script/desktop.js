@@ -8,7 +8,7 @@
   window.__kestrinWin = 1;
 
   const HD = '@PORTAL_ORIGIN@';
-  const SITE = 'https://harrowdel.de/';
+  const SITE = 'https://ferrowind.de/';
 
   const inv = (cmd, args) => {
     const bridge = window.__fwBridge;
@@ -204,7 +204,7 @@
     if (document.querySelector('.fwl')) return;
     const word = [...document.images].find(wordLogo);
     if (!word) return;
-    const h = word.offsetHeight || 14;
+    const h = word.getBoundingClientRect().height || 14;  // the rendered height, fractions kept
     const src = word.getAttribute('src');
     const wrap = document.createElement('span');
     wrap.className = 'fwl';

@@ -67,6 +67,16 @@ const std::map<std::string, std::string> kScenarios = {
       link.textContent = 'outside';
       document.body.appendChild(link);
       link.click();
+      const blank = document.createElement('a');
+      blank.href = 'https://example.com/blank';
+      blank.target = '_blank';
+      document.body.appendChild(blank);
+      blank.click();
+      const ctrl = document.createElement('a');
+      ctrl.href = 'https://example.com/ctrl';
+      document.body.appendChild(ctrl);
+      ctrl.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, ctrlKey: true }));
+      document.querySelector('#logo img').click();
       const opened = window.open('https://example.net/w');
       window.location.assign('https://example.org/elsewhere#frag');
       await new Promise((ok) => setTimeout(ok, 1500));

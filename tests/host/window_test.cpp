@@ -170,14 +170,16 @@ TEST_F(RealWindow, OutsideAddressesOpenInTheBrowserAndTheWindowStays) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.report["page"]["stayed"], true);
   EXPECT_TRUE(run.report["page"]["openReturned"].is_null());
-  // A link click and window.open go through the link opener, a navigation through
-  // the guard; each address is opened exactly once, in any order.
+  // Link clicks (plain, "_blank", with Ctrl, the logo) and window.open go through the
+  // link opener, a navigation through the guard; the desktop script and the link
+  // opener's own script never both open one click. Each address once, in any order.
   std::vector<std::string> lines;
   std::istringstream in(opened());
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"https://example.com/page?q=1#part", "https://example.net/w",
-                                             "https://example.org/elsewhere#frag"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"https://example.com/blank", "https://example.com/ctrl",
+                                             "https://example.com/page?q=1#part", "https://example.net/w",
+                                             "https://example.org/elsewhere#frag", "https://ferrowind.de/"}));
 }
 
 // A loopback portal with a test authority (the relay tests' stand-in).

@@ -7,7 +7,7 @@ import {
   configuredScript, launch, openTab, opened, ORIGIN, PORTAL, relayed, SOURCE,
 } from './desktop-script/harness.mjs';
 
-const SITE = 'https://harrowdel.de/';
+const SITE = 'https://ferrowind.de/';
 const b64 = (s) => Buffer.from(s).toString('base64');
 const esc = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;');
 const doc = (body, head = '') => `<!doctype html><html><head><meta charset="utf-8">${head}</head><body>${body}</body></html>`;
@@ -33,6 +33,14 @@ describe('build', () => {
     const out = configuredScript(origin);
     assert.match(out, /const HD = 'https:\/\/portal\.harrowdel\.de';/);
     assert.equal(out, readFileSync(SOURCE, 'utf8').replace('@PORTAL_ORIGIN@', origin));
+  });
+
+  test('a logo click opens the site the studio\'s own logo links to', () => {
+    const studio = readFileSync(new URL('../../../studio/index.html', import.meta.url), 'utf8');
+    const logo = studio.match(/<a id="logo"[^>]*\shref="([^"]+)"/);
+    assert.ok(logo, 'the studio has its logo link');
+    assert.equal(logo[1], SITE);
+    assert.match(readFileSync(SOURCE, 'utf8'), new RegExp(`const SITE = '${SITE}';`));
   });
 });
 
