@@ -6,7 +6,7 @@ void append_base64(std::string& out, std::string_view bytes) {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const std::size_t start = out.size();
-  out.resize(start + (bytes.size() + 2) / 3 * 4);
+  out.resize(start + base64_size(bytes.size()));
   char* o = out.data() + start;  // written in place: bodies reach 64 MiB
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   std::size_t i = 0;
@@ -25,12 +25,6 @@ void append_base64(std::string& out, std::string_view bytes) {
     o[2] = rest == 2 ? kAlphabet[v >> 6 & 63] : '=';
     o[3] = '=';
   }
-}
-
-std::string base64(std::string_view bytes) {
-  std::string out;
-  append_base64(out, bytes);
-  return out;
 }
 
 }  // namespace relay

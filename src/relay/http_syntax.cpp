@@ -46,4 +46,11 @@ bool iequals(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower_char(x) == lower_char(y); });
 }
 
+std::optional<std::string_view> first_value(const Headers& headers, std::string_view name) {
+  const auto it = std::find_if(headers.begin(), headers.end(),
+                               [&](const auto& header) { return iequals(header.first, name); });
+  if (it == headers.end()) return std::nullopt;
+  return std::string_view(it->second);
+}
+
 }  // namespace relay

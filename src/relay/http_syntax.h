@@ -1,6 +1,9 @@
 // Small HTTP text rules shared by the request and response sides.
 #pragma once
 
+#include "relay/relay.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +22,8 @@ std::string_view trim(std::string_view text);
 std::string lower(std::string_view text);
 
 bool iequals(std::string_view a, std::string_view b);
+
+// The value of the first header called `name` (any letter case).
+std::optional<std::string_view> first_value(const Headers& headers, std::string_view name);
 
 }  // namespace relay

@@ -44,8 +44,7 @@ std::optional<std::string> resolve_location(const std::string& base, const std::
 Request redirected(const Request& from, std::string url, std::string method) {
   Request next{std::move(url), std::move(method), std::nullopt, {}};
   for (const auto& [name, value] : from.headers) {
-    const std::string key = lower(name);
-    if (key != "content-length" && key != "cookie" && key != "authorization")
+    if (!iequals(name, "content-length") && !iequals(name, "cookie") && !iequals(name, "authorization"))
       next.headers.emplace_back(name, value);
   }
   return next;

@@ -55,10 +55,8 @@ bool allowed(std::string_view url);
 // The blocking HTTPS exchange; the error is a plain text.
 std::variant<Response, std::string> exchange(const Request& request, const ClientConfig& config);
 
-// The relay result record: status, headers, body in padded standard Base64.
-nlohmann::json to_json(const Response& response);
-
-// The same record as JSON text with its fields in the order status, headers, body.
+// The relay result record as JSON text, fields in the order status, headers, body
+// (padded standard Base64).
 std::string to_json_text(const Response& response);
 
 }  // namespace relay

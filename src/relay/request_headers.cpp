@@ -2,15 +2,8 @@
 
 #include "relay/http_syntax.h"
 
-#include <algorithm>
-
 namespace relay {
 namespace {
-
-bool has_header(const Headers& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(),
-                     [&](const auto& header) { return iequals(header.first, name); });
-}
 
 // libcurl drops a header given as "Name:" without a value; "Name;" sends it empty.
 std::string line(const std::string& name, const std::string& value) {
@@ -36,10 +29,10 @@ std::vector<std::string> header_lines(const Headers& headers) {
     if (iequals(name, "host") || iequals(name, "content-length")) continue;
     lines.push_back(line(name, value));
   }
-  if (!has_header(headers, "accept-encoding") && !has_header(headers, "range"))
+  if (!first_value(headers, "accept-encoding").has_value() && !first_value(headers, "range").has_value())
     lines.emplace_back("accept-encoding: gzip");
-  if (!has_header(headers, "content-type")) lines.emplace_back("Content-Type:");
-  if (!has_header(headers, "expect")) lines.emplace_back("Expect:");
+  if (!first_value(headers, "content-type").has_value()) lines.emplace_back("Content-Type:");
+  if (!first_value(headers, "expect").has_value()) lines.emplace_back("Expect:");
   return lines;
 }
 

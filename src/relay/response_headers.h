@@ -3,18 +3,12 @@
 
 #include "relay/relay.h"
 
-#include <optional>
-#include <string_view>
-
 namespace relay {
-
-// The value of the first header called `name` (any letter case), as received.
-std::optional<std::string_view> first_value(const Headers& raw, std::string_view name);
 
 // True when the body comes gzip-encoded, so the relay decodes it.
 bool is_gzip(const Headers& raw);
 
-// Lower-case names with the trimmed first value of each; a name that is not a token
+// Lower-case names with the first value of each; a name that is not a token
 // or whose first value is not plain ASCII is left out, and so are content-encoding and content-length of a
 // decoded body.
 Headers result_headers(const Headers& raw, bool decoded);

@@ -13,16 +13,11 @@ nlohmann::json headers_object(const Headers& headers) {
 
 }  // namespace
 
-nlohmann::json to_json(const Response& response) {
-  return {{"status", response.status}, {"headers", headers_object(response.headers)},
-          {"body", base64(response.body)}};
-}
-
 std::string to_json_text(const Response& response) {
   // Written by hand to keep the field order; Base64 needs no escaping.
   std::string text = R"({"status":)" + std::to_string(response.status) + R"(,"headers":)" +
                      headers_object(response.headers).dump() + R"(,"body":")";
-  text.reserve(text.size() + (response.body.size() + 2) / 3 * 4 + 2);
+  text.reserve(text.size() + base64_size(response.body.size()) + 2);
   append_base64(text, response.body);
   return text += R"("})";
 }

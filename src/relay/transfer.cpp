@@ -18,7 +18,7 @@ struct Reception {
 
   CURL* easy;
   std::string_view method;
-  Headers raw;                       // the latest response's headers, as received
+  Headers raw;                       // the latest response's headers, values trimmed
   bool complete = false;             // a final (non-1xx) header block has ended
   std::optional<std::string> follow;  // method of the repeated request
   std::optional<BodySink> sink;
@@ -35,7 +35,7 @@ struct Reception {
     const long code = status();
     if (code < 200) return;  // an interim response; the real one follows
     complete = true;
-    if (code < 399 && first_value(raw, "location")) follow = redirect_method(code, method);
+    if (first_value(raw, "location")) follow = redirect_method(code, method);
   }
 
   void header_line(std::string_view line) {
@@ -47,9 +47,7 @@ struct Reception {
     if (trim(line).empty()) return end_of_headers();
     const auto colon = line.find(':');
     if (line.front() == ' ' || line.front() == '\t' || colon == std::string_view::npos) return;
-    std::string_view value = line.substr(colon + 1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
-    raw.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    raw.emplace_back(std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1))));
   }
 
   // Answers false to make libcurl stop reading.
@@ -151,7 +149,7 @@ std::variant<Outcome, std::string> conclude(const Request& request, CURLcode rc,
   if (reception.failure) return *reception.failure;
   if (reception.follow) {
     // libcurl only resolves the location of a transfer it finished; this one it did not.
-    auto url = resolve_location(request.url, std::string(trim(*first_value(reception.raw, "location"))));
+    auto url = resolve_location(request.url, std::string(*first_value(reception.raw, "location")));
     if (!url) return std::string("redirect location is not a valid address");
     outcome.redirect = Redirect{std::move(*url), *reception.follow};
     return outcome;

@@ -36,7 +36,7 @@ TEST(Response, NoContentHasAnEmptyBody) {
   const auto response = must_exchange(portal_request("GET", "/status/204"));
   EXPECT_EQ(response.status, 204);
   EXPECT_EQ(response.body, "");
-  EXPECT_EQ(relay::to_json(response)["body"], "");
+  EXPECT_EQ(nlohmann::json::parse(relay::to_json_text(response))["body"], "");
 }
 
 TEST(Response, HeadHasNoBody) {
@@ -113,7 +113,8 @@ TEST(Response, DecodedGzipIsCutAtTheLimit) {
 }
 
 TEST(Response, ResultRecordOfACutBody) {
-  const auto record = relay::to_json(must_exchange(portal_request("GET", "/big?n=70000000")));
+  const auto response = must_exchange(portal_request("GET", "/big?n=70000000"));
+  const auto record = nlohmann::json::parse(relay::to_json_text(response));
   const auto& body = record["body"].get_ref<const std::string&>();
   EXPECT_EQ(body.size(), 89478488u);
   EXPECT_EQ(body.substr(0, 8), "AAECAwQF");  // bytes 0, 1, 2, 3, 4, 5

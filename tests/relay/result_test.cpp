@@ -14,7 +14,11 @@ TEST(Base64, StandardAlphabetWithPadding) {
       {std::string("\xfb\xef\xbe", 3), "++++"},
       {std::string("\xff\xff\xff", 3), "////"},
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(relay::base64(bytes), text) << text;
+  for (const auto& [bytes, text] : cases) {
+    std::string out;
+    relay::append_base64(out, bytes);
+    EXPECT_EQ(out, text) << text;
+  }
 }
 
 relay::Response sample() {
@@ -22,10 +26,12 @@ relay::Response sample() {
                          std::string("no\0pe", 5)};
 }
 
+const char* const kSampleRecord = R"({"status": 404,
+    "headers": {"content-type": "text/plain", "set-cookie": "a=1"}, "body": "bm8AcGU="})";
+
 TEST(ResultRecord, StatusHeadersAndBase64Body) {
-  EXPECT_EQ(relay::to_json(sample()), nlohmann::json::parse(R"({"status": 404,
-      "headers": {"content-type": "text/plain", "set-cookie": "a=1"}, "body": "bm8AcGU="})"));
-  EXPECT_EQ(relay::to_json(relay::Response{204, {}, ""}),
+  EXPECT_EQ(nlohmann::json::parse(relay::to_json_text(sample())), nlohmann::json::parse(kSampleRecord));
+  EXPECT_EQ(nlohmann::json::parse(relay::to_json_text(relay::Response{204, {}, ""})),
             nlohmann::json::parse(R"({"status": 204, "headers": {}, "body": ""})"));
 }
 
@@ -33,7 +39,7 @@ TEST(ResultRecord, TextKeepsTheFieldOrder) {
   const std::string text = relay::to_json_text(sample());
   EXPECT_EQ(text.rfind(R"({"status":404,"headers":{)", 0), 0u) << text;
   EXPECT_NE(text.find(R"(},"body":"bm8AcGU="})"), std::string::npos) << text;
-  EXPECT_EQ(nlohmann::json::parse(text), relay::to_json(sample()));
+  EXPECT_EQ(nlohmann::json::parse(text), nlohmann::json::parse(kSampleRecord));
 }
 
 }  // namespace
