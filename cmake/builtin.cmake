@@ -28,10 +28,6 @@ add_custom_command(
   DEPENDS embed ${GEN_DIR}/desktop.js
   VERBATIM)
 
-
-
 # Targets in other folders depend on this to get the generated sources made.
 add_custom_target(builtin_data DEPENDS
   ${GEN_DIR}/builtin_files.cpp ${GEN_DIR}/app_icon.cpp ${GEN_DIR}/desktop_script.cpp)
-
-set(CA_BUNDLE /etc/ssl/certs/ca-certificates.crt CACHE FILEPATH "PEM roots compiled into the relay")

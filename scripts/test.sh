@@ -6,5 +6,4 @@ cd "$(dirname "$0")/.."
 ./scripts/install.sh
 cmake -S . -B build
 cmake --build build -j"$(nproc)"
-mkdir -p test-artifacts
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j4

@@ -13,6 +13,8 @@
 
 namespace app {
 
+namespace {
+
 fw::AppBuilder assemble(const relay::ClientConfig& relay_config, fw::SetupHook setup) {
   fw::AppBuilder builder;
   builder.link_opener()
@@ -46,12 +48,18 @@ fw::AppContext build_context_on_thread() {
   return std::move(job.context);
 }
 
-void host_main() {
-  static const relay::ClientConfig relay_config = relay::default_config();
-  auto builder = assemble(relay_config, [](fw::App& app) { return setup_main_window(app); });
+}  // namespace
+
+void run_host(const relay::ClientConfig& relay_config, fw::SetupHook setup) {
+  auto builder = assemble(relay_config, std::move(setup));
   auto app = builder.build(build_context_on_thread());
   if (!app.ok()) fw::fault("Kestrin App konnte nicht gestartet werden: " + app.error().debug);
   app.value()->run();
+}
+
+void host_main() {
+  static const relay::ClientConfig relay_config = relay::default_config();
+  run_host(relay_config, [](fw::App& app) { return setup_main_window(app); });
 }
 
 }  // namespace app

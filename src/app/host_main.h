@@ -6,13 +6,12 @@
 
 namespace app {
 
-// The assembled application builder: link opener, dispatcher and setup hook.
-fw::AppBuilder assemble(const relay::ClientConfig& relay_config, fw::SetupHook setup);
+// Assembles (link opener, dispatcher, `setup`), builds the context on a thread with
+// an 8 MiB stack, builds the application and runs it; never returns. Test programs
+// pass their own relay configuration and setup hook.
+[[noreturn]] void run_host(const relay::ClientConfig& relay_config, fw::SetupHook setup);
 
-// Builds the application context on a thread with an 8 MiB stack and waits for it.
-fw::AppContext build_context_on_thread();
-
-// Builds and runs the application; reads no input of its own and never returns.
+// The program: reads no input of its own and never returns.
 [[noreturn]] void host_main();
 
 }  // namespace app

@@ -9,7 +9,6 @@ namespace app {
 
 fw::Status setup_main_window(fw::App& app) {
   constexpr fw::Rgba kSurface{0x1C, 0x1C, 0x1E, 0xFF};
-  const std::string scheme = app.context().origin.scheme;
   fw::WindowBuilder window(kMainWindow, "index.html");
   window.title(app.context().identity.name)
       .inner_size(1440, 900)
@@ -17,8 +16,8 @@ fw::Status setup_main_window(fw::App& app) {
       .maximized(true)
       .background(kSurface)
       .main_frame_script(std::string(desktop_script))
-      .on_navigation([&app, scheme](const fw::ParsedUrl& target) {
-        return guard_navigation(target, app.link_opener(), scheme);
+      .on_navigation([&app](const fw::ParsedUrl& target) {
+        return guard_navigation(target, app.link_opener(), app.context().origin.scheme);
       });
   return window.build(app);
 }

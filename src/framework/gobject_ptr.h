@@ -32,10 +32,4 @@ GObjectPtr<T> adopt(T* p) {
   return GObjectPtr<T>(p);
 }
 
-// Adds a reference of our own.
-template <class T>
-GObjectPtr<T> retain(T* p) {
-  return GObjectPtr<T>(static_cast<T*>(g_object_ref(p)));
-}
-
 }  // namespace fw

@@ -13,36 +13,38 @@ namespace {
 using namespace std::chrono_literals;
 
 // A queue served by detached threads. With `grow`, a job that finds no idle thread
-// gets a new one, and threads idle for `idle_limit` end.
+// gets a new one, and threads idle for kIdleLimit end.
 class Workers {
  public:
   Workers(unsigned fixed, bool grow) : grow_(grow) {
-    for (unsigned i = 0; i < fixed; ++i) start_thread(false);
+    for (unsigned i = 0; i < fixed; ++i) start_thread();
   }
 
   void push(TaskPool::Task task) {
     std::unique_lock lock(mutex_);
     queue_.push_back(std::move(task));
-    if (grow_ && idle_ < queue_.size()) start_thread(true);
+    if (grow_ && idle_ < queue_.size()) start_thread();
     lock.unlock();
     ready_.notify_one();
   }
 
  private:
-  void start_thread(bool may_retire) {
-    std::thread([this, may_retire] { run(may_retire); }).detach();
+  static constexpr auto kIdleLimit = 10s;
+
+  void start_thread() {
+    std::thread([this] { run(); }).detach();
   }
 
-  void run(bool may_retire) {
+  void run() {
     std::unique_lock lock(mutex_);
+    const auto has_work = [&] { return !queue_.empty(); };
     for (;;) {
       ++idle_;
-      const bool woke = ready_.wait_for(lock, may_retire ? 10s : 24h, [&] { return !queue_.empty(); });
+      bool woke = true;
+      if (grow_) woke = ready_.wait_for(lock, kIdleLimit, has_work);
+      else ready_.wait(lock, has_work);
       --idle_;
-      if (!woke) {
-        if (may_retire) return;
-        continue;
-      }
+      if (!woke) return;
       auto task = std::move(queue_.front());
       queue_.pop_front();
       lock.unlock();

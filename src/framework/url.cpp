@@ -13,11 +13,7 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
   ParsedUrl parsed;
   parsed.scheme = g_uri_get_scheme(uri);
   for (char& c : parsed.scheme) c = static_cast<char>(g_ascii_tolower(c));
-  if (const char* host = g_uri_get_host(uri); host && *host) {
-    // Literal IPv6 hosts keep their brackets, as the web platform writes them.
-    parsed.host = std::string(host).find(':') != std::string::npos ? "[" + std::string(host) + "]"
-                                                                   : std::string(host);
-  }
+  if (const char* host = g_uri_get_host(uri); host && *host) parsed.host = host;
   parsed.text = copy;
   g_uri_unref(uri);
   return parsed;

@@ -9,7 +9,7 @@ namespace fw {
 
 namespace {
 
-class WebKitResponder final : public Responder {
+class WebKitResponder final : public Responder, public std::enable_shared_from_this<WebKitResponder> {
  public:
   WebKitResponder(WebKitScriptMessageReply* reply, JSCContext* context)
       : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
@@ -44,8 +44,7 @@ class WebKitResponder final : public Responder {
     std::optional<std::string> error;
   };
   struct Delivery {
-    std::shared_ptr<Responder> keep;
-    WebKitResponder* self;
+    std::shared_ptr<WebKitResponder> self;  // keeps the reply until it is delivered
     Answer answer;
   };
 
@@ -53,8 +52,6 @@ class WebKitResponder final : public Responder {
     if (answered_.exchange(true)) return;
     // WebKit objects belong to the main thread: always queued to the loop, never run
     // on the calling thread.
-    auto* delivery = new Delivery{nullptr, this, std::move(answer)};
-    delivery->keep = self_keep();
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
@@ -62,7 +59,7 @@ class WebKitResponder final : public Responder {
           d->self->deliver(d->answer);
           return G_SOURCE_REMOVE;
         },
-        delivery, nullptr);
+        new Delivery{shared_from_this(), std::move(answer)}, nullptr);
   }
 
   void deliver(const Answer& answer) {
@@ -75,24 +72,15 @@ class WebKitResponder final : public Responder {
     g_object_unref(value);
   }
 
-  std::shared_ptr<Responder> self_keep();
-
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
   std::atomic<bool> answered_{false};
-
- public:
-  std::weak_ptr<Responder> weak_self;
 };
-
-std::shared_ptr<Responder> WebKitResponder::self_keep() { return weak_self.lock(); }
 
 }  // namespace
 
 std::shared_ptr<Responder> make_webkit_responder(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto responder = std::make_shared<WebKitResponder>(reply, context);
-  responder->weak_self = responder;
-  return responder;
+  return std::make_shared<WebKitResponder>(reply, context);
 }
 
 }  // namespace fw

@@ -17,7 +17,6 @@ struct ViewState {
   App* app;
   std::string label;
   NavigationHandler navigation;
-  WebKitWebView* view = nullptr;
 };
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -44,7 +43,7 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   auto responder = make_webkit_responder(reply, jsc_value_get_context(value));
   GCharPtr json(jsc_value_to_json(value, 0));
   auto message = nlohmann::json::parse(json ? json.get() : "", nullptr, false);
-  const char* page = webkit_web_view_get_uri(state->view);
+  const char* page = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
   route_call(state->app->bridge(), message, page ? page : "", state->label, std::move(responder));
   return TRUE;
 }
@@ -118,10 +117,10 @@ Status WindowBuilder::build(App& app) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
                                             "user-content-manager", ucm.get(), nullptr));
   // The state lives exactly as long as the view; the bridge handler goes with it.
-  state->view = view;
   ViewState* raw = state.release();
   g_object_set_data_full(G_OBJECT(view), kStateKey, raw, [](gpointer p) { delete static_cast<ViewState*>(p); });
-  g_signal_connect_object(ucm.get(), "script-message-with-reply-received::fw", G_CALLBACK(on_bridge_message), view,
+  const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
+  g_signal_connect_object(ucm.get(), signal.c_str(), G_CALLBACK(on_bridge_message), view,
                           static_cast<GConnectFlags>(0));
   const GdkRGBA bg{background_.r / 255.0, background_.g / 255.0, background_.b / 255.0, background_.a / 255.0};
   webkit_web_view_set_background_color(view, &bg);

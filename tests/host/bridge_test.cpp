@@ -4,6 +4,7 @@
 #include "framework/bridge.h"
 #include "framework/link_opener.h"
 #include "portal.h"
+#include "recording_opener.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,6 @@
 namespace {
 
 using nlohmann::json;
-
-struct RecordingOpener : fw::LinkOpener {
-  std::vector<std::string> opened;
-  fw::Status open(std::string_view address) override {
-    opened.emplace_back(address);
-    return std::nullopt;
-  }
-};
 
 // The bridge as the application configures it, with recording stand-ins.
 class Bridge : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "app/navigation_guard.h"
+#include "recording_opener.h"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +7,6 @@
 #include <vector>
 
 namespace {
-
-struct RecordingOpener : fw::LinkOpener {
-  std::vector<std::string> opened;
-  bool fail = false;
-  fw::Status open(std::string_view address) override {
-    opened.emplace_back(address);
-    if (fail) return fw::Error{"no browser"};
-    return std::nullopt;
-  }
-};
 
 struct Case {
   const char* address;

@@ -248,8 +248,5 @@ int main(int argc, char** argv) {
     relay_config.ca_pem = ca_pem;
     relay_config.connect_to = options.connect_to;
   }
-  auto builder = app::assemble(relay_config, setup);
-  auto app = builder.build(app::build_context_on_thread());
-  if (!app.ok()) fw::fault("probe cannot start: " + app.error().debug);
-  app.value()->run();
+  app::run_host(relay_config, setup);
 }

@@ -2,6 +2,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "portal.h"
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -83,8 +85,9 @@ class RealWindow : public ::testing::Test {
     std::string text = out ? out : "";
     g_free(out);
     g_free(err);
-    const auto line = text.rfind('{', text.rfind("{\"scenario\"") == std::string::npos ? 0 : text.rfind("{\"scenario\""));
-    run.report = json::parse(line == std::string::npos ? "" : text.substr(line), nullptr, false);
+    // The report is the probe's last line.
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    run.report = json::parse(text.substr(text.rfind('\n') + 1), nullptr, false);
     return run;
   }
 
@@ -182,37 +185,14 @@ TEST_F(RealWindow, OutsideAddressesOpenInTheBrowserAndTheWindowStays) {
                                              "https://example.org/elsewhere#frag", "https://ferrowind.de/"}));
 }
 
-// A loopback portal with a test authority (the relay tests' stand-in).
-class Portal {
- public:
-  explicit Portal(const fs::path& dir) : dir_(dir) {
-    fs::create_directories(dir);
-    const std::string d = dir.string(), host = "portal.harrowdel.de";
-    const gchar* argv[] = {PYTHON_EXECUTABLE, PORTAL_SERVER_SCRIPT, d.c_str(), host.c_str(), OPENSSL_CLI, nullptr};
-    gint out = -1;
-    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                                  &pid_, nullptr, &out, nullptr, nullptr))
-      return;
-    FILE* lines = fdopen(out, "r");
-    char line[64] = {};
-    if (fgets(line, sizeof line, lines)) std::sscanf(line, "READY %d", &port_);
-  }
-  ~Portal() {
-    if (pid_) kill(pid_, SIGTERM);
-  }
-  int port() const { return port_; }
-  std::string ca() const { return (dir_ / "ca.pem").string(); }
-
- private:
-  fs::path dir_;
-  GPid pid_ = 0;
-  int port_ = 0;
-};
+// The relay tests' loopback portal, reached through the probe's test seam.
+std::vector<std::string> portal_args(const std::string& scenario) {
+  const auto& portal = relay_test::portal();
+  return {scenario, "--connect-to", portal.config().connect_to, "--ca", portal.ca_file().string()};
+}
 
 TEST_F(RealWindow, PortalFetchesGoThroughTheRelayAndComeBackAsResponses) {
-  Portal portal(home_ / "portal");
-  ASSERT_GT(portal.port(), 0);
-  auto run = probe({"relay", "--connect-to", "::127.0.0.1:" + std::to_string(portal.port()), "--ca", portal.ca()});
+  auto run = probe(portal_args("relay"));
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const json& p = run.report["page"];
   ASSERT_EQ(p["status"], 200) << p.dump();
@@ -232,10 +212,9 @@ TEST_F(RealWindow, PortalFetchesGoThroughTheRelayAndComeBackAsResponses) {
 }
 
 TEST_F(RealWindow, ClosingTheWindowEndsWith0WhileARelayCallRuns) {
-  Portal portal(home_ / "portal");
-  ASSERT_GT(portal.port(), 0);
+  const auto args = portal_args("relay-pending");
   const auto start = std::chrono::steady_clock::now();
-  auto run = probe({"relay-pending", "--connect-to", "::127.0.0.1:" + std::to_string(portal.port()), "--ca", portal.ca()});
+  auto run = probe(args);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.report["page"]["left"], "pending");
   // The portal would hold the call for 10 s; the process did not wait for it.

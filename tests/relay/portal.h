@@ -18,7 +18,8 @@ class PortalServer {
   PortalServer& operator=(const PortalServer&) = delete;
   ~PortalServer();
 
-  int port() const { return port_; }
+  // The test authority's certificate, for programs that read it from a file.
+  std::filesystem::path ca_file() const { return dir_ / "ca.pem"; }
   // Every host name leads to this server; only its test authority is trusted.
   relay::ClientConfig config() const;
   // The same, trusting an unrelated authority instead.
