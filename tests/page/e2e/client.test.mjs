@@ -29,7 +29,7 @@ describe('balance box', () => {
       { title: 'Guthaben · Tarif <b>creator</b>', bar: '90%', text: '108.500 von 121.000 Credits übrig · neu ab 1.1.2026', left: 108500, limit: 121000, tier: 'creator' }],
     ['over the limit, tier in capitals', { tier: 'PRO', limit: 1000, count: 1500, resetUnix: 0 },
       { title: 'Guthaben · Tarif <b>PRO</b>', bar: '0%', text: '0 von 1.000 Credits übrig', left: 0, limit: 1000, tier: 'pro' }],
-    // No limit from the service: the Part's figures, but the balance stays unknown so no run is refused.
+    // No limit from the service: the box shows 0 of 0, but the balance stays unknown so no run is refused.
     ['no limit', { tier: 'enterprise', limit: undefined, count: 7, resetUnix: 1767225600 },
       { title: 'Guthaben · Tarif <b>enterprise</b>', bar: '0%', text: '0 von 0 Credits übrig · neu ab 1.1.2026', left: null, limit: 0, tier: 'creator' }],
     ['hostile tier name', { tier: '<img src=x onerror="window.__hit=1">', limit: 10, count: 0, resetUnix: 0 },
