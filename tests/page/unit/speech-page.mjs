@@ -3,9 +3,9 @@
 import { loadPage } from './page-scope.mjs';
 import { FakeStorage } from './fake-storage.mjs';
 
-export const SPEECH = ['2-shell/00-kit.js', '3-speech/10-models.js', '3-speech/15-voice.js',
-  '3-speech/20-text.js', '3-speech/25-formats.js', '3-speech/30-runs.js', '3-speech/35-join.js',
-  '3-speech/40-audio.js'];
+export const SPEECH = ['2-shell/00-kit.js', '2-shell/45-service.js', '3-speech/10-models.js',
+  '3-speech/15-voice.js', '3-speech/20-text.js', '3-speech/25-formats.js', '3-speech/30-runs.js',
+  '3-speech/35-join.js', '3-speech/40-audio.js'];
 
 class FakeOption {
   constructor(text = '', value = text) { Object.assign(this, { text, value, disabled: false }); }
@@ -44,7 +44,6 @@ export function speechPage(globals = {}, storage = {}) {
     document, localStorage, Option: FakeOption, Blob, Response, window: {},
     SUB: { tier: 'creator', left: null, limit: null, reset: null },
     KS: { of: () => [{ id: 'k1', p: 'elevenlabs', key: 'sk_x' }] },
-    OPS: { tts: (v, f) => `/v1/text-to-speech/${encodeURIComponent(v)}?output_format=${encodeURIComponent(f)}` },
     price: () => {},
     ...globals,
   });
