@@ -17,12 +17,10 @@ export async function openStudio(bench, opts = {}) {
 export async function fetchAudio(s, name, format, text = 'Hallo Welt') {
   const voice = s.el.state.voices[0].voice_id;
   const model = s.el.state.models.find((m) => m.can_do_text_to_speech).model_id;
-  const url = `https://api.elevenlabs.io/v1/text-to-speech/${voice}?output_format=${format}`;
-  await s.page.evaluate(async ([name, url, key, body]) => {
-    const r = await fetch(url, { method: 'POST', headers: { 'xi-api-key': key, 'Content-Type': 'application/json' }, body });
-    if (!r.ok) throw new Error(await r.text());
+  await s.page.evaluate(async ([name, voice, format, json]) => {
+    const r = await el(OPS.tts(voice, format), { method: 'POST', json });
     (window.__t ??= {})[name] = await r.blob();
-  }, [name, url, s.el.keys.values().next().value, JSON.stringify({ text, model_id: model })]);
+  }, [name, voice, format, { text, model_id: model }]);
 }
 
 // Puts a blob made in the page under window.__t[name]; `make` runs in the page.
