@@ -23,7 +23,17 @@ const LS = {
       else localStorage.removeItem(k);
     } catch (e) { /* storage unavailable: the setting is simply not kept */ }
   },
+  // The stored JSON value, or null when absent or not JSON.
+  json(k) {
+    try { return JSON.parse(LS.get(k)); } catch (e) { return null; }
+  },
 };
+
+function deNum(x) {
+  return x.toLocaleString('de-DE');
+}
+
+const isRecord = (v) => !!v && typeof v === 'object' && !Array.isArray(v);
 
 function say(el, text, cls) {
   el.className = cls ? 'msg ' + cls : 'msg';

@@ -28,7 +28,7 @@ function confirmCost({ what, usd, credits, extra, yes } = {}) {
   let note = 'Der Preis konnte gerade nicht berechnet werden.';
   if (eur !== null) {
     note = 'ca. ' + money(eur) + ' € gehen von Ihrem ElevenLabs-Konto';
-    if (typeof credits === 'number' && credits) note += ' · ≈ ' + Math.round(credits).toLocaleString('de-DE') + ' Credits';
+    if (typeof credits === 'number' && credits) note += ' · ≈ ' + deNum(Math.round(credits)) + ' Credits';
   }
   box.append(mk('div', 'hint', note));
   if (extra) box.append(mk('div', 'hint cextra', extra));

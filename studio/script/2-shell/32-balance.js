@@ -21,8 +21,7 @@ function showBalance(s, sub) {
   const b = mk('b', '', String(s.tier ?? ''));
   $('balT').replaceChildren('Guthaben · Tarif ', b);
   $('balB').style.width = (sub.limit ? Math.round(sub.shown / sub.limit * 100) : 0) + '%';
-  const n = (x) => x.toLocaleString('de-DE');
-  let t = n(sub.shown) + ' von ' + n(sub.limit) + ' Credits übrig';
+  let t = deNum(sub.shown) + ' von ' + deNum(sub.limit) + ' Credits übrig';
   if (sub.reset) t += ' · neu ab ' + new Date(sub.reset * 1000).toLocaleDateString('de-DE');
   $('balS').textContent = t;
   $('bal').hidden = false;

@@ -19,8 +19,6 @@ const PRICE_FALLBACK = {
   },
 };
 
-const isRecord = (v) => !!v && typeof v === 'object' && !Array.isArray(v);
-
 function P$() {
   return PRICE.list || PRICE_FALLBACK;
 }
@@ -91,12 +89,11 @@ function designCredits() {
 function price() {
   if (!$('cost')) return;
   const { credits, usd } = ttsCost();
-  const n = (x) => x.toLocaleString('de-DE');
   $('cost').innerHTML = credits > 0
-    ? `Kosten: <b>ca. ${money(usd * PRICE.fx)} €</b> · ≈ ${n(credits)} Credits`
+    ? `Kosten: <b>ca. ${money(usd * PRICE.fx)} €</b> · ≈ ${deNum(credits)} Credits`
     : 'Kosten: Text eingeben, dann siehst du den Preis';
   $('fx').textContent = fxText() + ' · Tarif ' + SUB.tier;
   const dc = designCredits();
-  $('dCost').innerHTML = `Kosten pro Durchgang: <b>ca. ${money(dc * usdPerCredit() * PRICE.fx)} €</b> · ≈ ${n(dc)}` +
+  $('dCost').innerHTML = `Kosten pro Durchgang: <b>ca. ${money(dc * usdPerCredit() * PRICE.fx)} €</b> · ≈ ${deNum(dc)}` +
     ' Credits (Schätzung, ElevenLabs berechnet Voice Design pauschal)';
 }

@@ -58,10 +58,6 @@ function restoreSettings() {
 }
 
 function storedVoice() {
-  try {
-    const v = JSON.parse(LS.get('snl-voice'));
-    return v && typeof v === 'object' && typeof v.voice_id === 'string' ? v : null;
-  } catch (e) {
-    return null;
-  }
+  const v = LS.json('snl-voice');
+  return v && typeof v === 'object' && typeof v.voice_id === 'string' ? v : null;
 }

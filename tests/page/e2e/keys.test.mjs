@@ -2,7 +2,7 @@
 // shared by other apps of the family.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { FAKE_KEY, OPENAI_KEY, keyEntry, startBench, statusOf, storageOf } from './bench/index.mjs';
+import { FAKE_KEY, OPENAI_KEY, keyEntry, startBench, statusOf, storageOf, until } from './bench/index.mjs';
 
 let bench;
 before(async () => { bench = await startBench(); });
@@ -22,13 +22,6 @@ async function submit(page, root, { p, key, label = '', enter = false }) {
   const line = form.locator('.km, .msg').last();
   await page.waitForFunction((n) => n.textContent && n.textContent !== 'Prüfe Key …', await line.elementHandle());
   return { text: await line.textContent(), cls: await line.getAttribute('class'), kk: await form.locator('.kk').inputValue() };
-}
-
-// Waits until a condition on the fakes holds (their requests arrive asynchronously).
-async function until(cond, ms = 5000) {
-  for (const end = Date.now() + ms; !cond(); await new Promise((r) => setTimeout(r, 20))) {
-    if (Date.now() > end) throw new Error('timed out waiting for ' + cond);
-  }
 }
 
 // Console lines of the page, to prove that no key is ever written there.

@@ -2,20 +2,13 @@
 // the user's last settings restored; back to setup when the last key goes.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { FAKE_KEY, OPENAI_KEY, keyEntry, shot, startBench, storageOf, visibleView } from './bench/index.mjs';
+import { FAKE_KEY, OPENAI_KEY, keyEntry, shot, startBench, storageOf, until, visibleView } from './bench/index.mjs';
 
 let bench;
 before(async () => { bench = await startBench(); });
 after(async () => { await bench?.close(); });
 
 const shown = (page) => page.evaluate(() => ({ setup: !$('setup').hidden, app: !$('app').hidden }));
-
-// Waits until the fake has seen a request (they arrive asynchronously).
-async function seen(fake, match, ms = 5000) {
-  for (const end = Date.now() + ms; !fake.calls(match).length; await new Promise((r) => setTimeout(r, 20))) {
-    if (Date.now() > end) throw new Error(`no request ${match}`);
-  }
-}
 
 // The restored state of the controls the start-up sets.
 function restored(page) {
@@ -69,9 +62,7 @@ describe('without an ElevenLabs key', () => {
     await s.page.fill('#setup .kk', FAKE_KEY);
     await s.page.click('#setup .kgo');
     // The page's timers are paused, so poll from here.
-    for (const end = Date.now() + 5000; !/✓/.test(await s.page.textContent('#setup .kform .msg')); await new Promise((r) => setTimeout(r, 20))) {
-      if (Date.now() > end) throw new Error('key not stored');
-    }
+    await until(async () => /✓/.test(await s.page.textContent('#setup .kform .msg')));
     await s.page.clock.runFor(690);
     assert.deepEqual(await shown(s.page), { setup: true, app: false });
     await s.page.clock.runFor(20);
@@ -99,7 +90,7 @@ describe('with an ElevenLabs key', () => {
     assert.equal(await visibleView(s.page), 'tts');
     assert.equal(await s.page.evaluate(() => document.querySelectorAll('#keys .krow').length), 1);
     await s.page.waitForFunction(() => document.activeElement === $('txt'));
-    await seen(s.el, 'GET /v1/user/subscription');
+    await until(() => s.el.calls('GET /v1/user/subscription').length);
     assert.deepEqual(s.errors, []);
     await s.close();
   });

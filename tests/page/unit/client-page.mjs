@@ -3,7 +3,7 @@
 import { loadPage } from './page-scope.mjs';
 import { FakeStorage } from './fake-storage.mjs';
 
-export const SHELL = ['2-shell/20-keys.js', '2-shell/30-client.js', '2-shell/32-balance.js',
+export const SHELL = ['2-shell/00-kit.js', '2-shell/20-keys.js', '2-shell/30-client.js', '2-shell/32-balance.js',
   '2-shell/40-prices.js', '2-shell/45-service.js'];
 
 // A stand-in element: what the shell's code sets on status and cost lines.

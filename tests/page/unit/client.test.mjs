@@ -2,12 +2,11 @@
 // account state of a subscription answer.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { evalIn } from './page-scope.mjs';
+import { evalIn, plain } from './page-scope.mjs';
 import { shellPage } from './client-page.mjs';
 
 const EL1 = { id: 'e1', p: 'elevenlabs', key: 'sk_first0000000', label: 'A' };
 const EL2 = { id: 'e2', p: 'elevenlabs', key: 'sk_second000000', label: 'B' };
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
 function ok(body = '{}') {
   return () => new Response(body, { status: 200 });

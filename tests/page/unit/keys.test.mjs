@@ -1,7 +1,7 @@
 // The shared key store, masking, provider options and the key form's checks.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadPage, evalIn } from './page-scope.mjs';
+import { loadPage, evalIn, plain } from './page-scope.mjs';
 import { FakeStorage } from './fake-storage.mjs';
 
 const FILES = ['2-shell/20-keys.js', '2-shell/22-keyform.js', '2-shell/30-client.js', '2-shell/45-service.js'];
@@ -13,8 +13,6 @@ function page(stored, fetch = () => { throw new Error('no request expected'); })
   return { scope, localStorage, KS: evalIn(scope, 'KS') };
 }
 
-// Values made in the page's realm, as plain values of this one.
-const plain = (v) => JSON.parse(JSON.stringify(v));
 const stored = (localStorage) => JSON.parse(localStorage.items.get(K));
 
 // Entries other apps of the family keep in the same store.

@@ -20,3 +20,8 @@ export function loadPage(files, globals = {}) {
 export function evalIn(scope, expression) {
   return vm.runInContext(expression, scope);
 }
+
+// Values made in the page's realm, as plain values of this one.
+export function plain(v) {
+  return JSON.parse(JSON.stringify(v));
+}

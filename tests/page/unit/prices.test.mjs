@@ -3,12 +3,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { evalIn, REPO } from './page-scope.mjs';
+import { evalIn, plain, REPO } from './page-scope.mjs';
 import { shellPage, fakeEl } from './client-page.mjs';
 
 process.env.TZ = 'Europe/Berlin';
 const SHIPPED = readFileSync(join(REPO, 'dist', 'assets', 'kestrin-prices.json'), 'utf8');
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
 // answers: { fx: Response factory or 'drop', list: ... }
 function pricePage({ fx = 'drop', list = () => new Response(SHIPPED), mult, text = '' } = {}) {

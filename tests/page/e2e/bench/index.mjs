@@ -71,6 +71,14 @@ export function statusOf(page, id) {
   }, id);
 }
 
+// Waits until a condition (sync or async) holds, e.g. on a fake whose requests
+// arrive asynchronously.
+export async function until(cond, ms = 5000) {
+  for (const end = Date.now() + ms; !(await cond()); await new Promise((r) => setTimeout(r, 20))) {
+    if (Date.now() > end) throw new Error('timed out waiting for ' + cond);
+  }
+}
+
 // The local storage of the page's origin as an object of texts.
 export function storageOf(page) {
   return page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
