@@ -17,7 +17,6 @@
 //                     '402', 'quota', '429', '500-message', '500-status', '500-text',
 //                     '500-array', '500-array-empty', '500-no-detail', '500-no-json',
 //                     '503-no-json', 'format', 'drop') or { status, body, type }
-//   el.clearFailures()
 //   el.refused        Set of output formats refused on top of the tier rule (the
 //                     service refuses wav/pcm at 44100 or 48000 below pro, and
 //                     mp3_44100_192 below creator, with kind 'format')
@@ -34,12 +33,10 @@
 // Audio: wav_* as RIFF 16-bit mono, pcm_* as raw 16-bit mono, mp3_* encoded by lame;
 // 0.25 s plus 0.01 s per character of text, pitched by the text so parts differ.
 import { audioFor } from './audio.mjs';
-import { defaultLibrary, defaultModels, defaultVoices, ownVoice, previewUrl, PREVIEW_ORIGIN, SETTINGS } from './elevenlabs-data.mjs';
-import { Failures, FAILURES, json, bytes, matches } from './http.mjs';
+import { defaultLibrary, defaultModels, defaultVoices, ownVoice, PREVIEW_ORIGIN, SETTINGS } from './elevenlabs-data.mjs';
+import { FakeService, FAILURES, json, bytes } from './http.mjs';
 
 export const FAKE_KEY = 'sk_bench0123456789abcdef0123456789abcdef0123456789ab';
-export const EL_ORIGIN = 'https://api.elevenlabs.io';
-export { PREVIEW_ORIGIN };
 
 const TIER_RANK = { free: 0, starter: 1, creator: 2, pro: 3, scale: 4, business: 5, enterprise: 6 };
 
@@ -68,8 +65,9 @@ function bad(message) {
   return json(400, { detail: { status: 'invalid_request', message } });
 }
 
-export class FakeElevenLabs {
+export class FakeElevenLabs extends FakeService {
   constructor(o = {}) {
+    super();
     this.state = {
       tier: o.tier ?? 'creator',
       limit: o.limit ?? 121000,
@@ -85,16 +83,10 @@ export class FakeElevenLabs {
     this.refused = new Set();
     this.designV1 = true;
     this.delay = 0;
-    this.requests = [];
-    this.failures = new Failures();
+    this.generated = new Map();
     this.now = o.now ?? (() => Math.floor(Date.now() / 1000));
     this.seq = 0;
   }
-
-  fail(match, kind, times) { this.failures.add(match, kind, times); }
-  clearFailures() { this.failures.clear(); }
-  calls(match) { return this.requests.filter((r) => matches(match, r)); }
-  last(match) { return this.calls(match).at(-1); }
 
   handle(rec) {
     this.requests.push(rec);
@@ -245,13 +237,13 @@ export class FakeElevenLabs {
       duration_secs: 1,
       language: 'de',
     }));
-    this.generated = new Map([...(this.generated || []), ...previews.map((p) => [p.generated_voice_id, { model: withModel ? b.model_id : null, desc: b.voice_description }])]);
+    for (const p of previews) this.generated.set(p.generated_voice_id, { model: withModel ? b.model_id : null, desc: b.voice_description });
     return json(200, { previews, text });
   }
 
   createFromPreview(rec) {
     const b = rec.json || {};
-    if (!this.generated?.has(b.generated_voice_id)) return notFound('generated_voice');
+    if (!this.generated.has(b.generated_voice_id)) return notFound('generated_voice');
     if (!b.voice_name) return bad('voice_name is required');
     const id = `vDesign${++this.seq}`;
     const v = ownVoice(id, b.voice_name, 'generated', {}, b.voice_description || '');
@@ -314,5 +306,3 @@ const ROUTES = [
   ['GET', /^\/v1\/history$/, 'history_read', FakeElevenLabs.prototype.history],
   ['GET', /^\/v1\/history\/([^/]+)\/audio$/, 'history_read', FakeElevenLabs.prototype.historyAudio],
 ];
-
-export { previewUrl };

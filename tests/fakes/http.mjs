@@ -102,7 +102,6 @@ export function failureAnswer(kind, rec) {
 export class Failures {
   constructor() { this.list = []; }
   add(match, kind, times = Infinity) { this.list.push({ match, kind, times }); }
-  clear() { this.list = []; }
   take(rec) {
     const line = `${rec.method} ${rec.path}${new URL(rec.url).search}`;
     const hit = this.list.find((f) => f.times > 0 && matches(f.match, rec, line));
@@ -126,7 +125,8 @@ export async function answer(route, res) {
 }
 
 // A fake service: logs every request, answers a switched-on failure first, and
-// otherwise hands the request to the subclass's `answer`.
+// otherwise hands the request to the subclass's `answer`. calls(match) answers the
+// logged records that match (same match forms as fail), last(match) the last of them.
 export class FakeService {
   constructor() {
     this.requests = [];
@@ -134,6 +134,8 @@ export class FakeService {
   }
 
   fail(match, kind, times) { this.failures.add(match, kind, times); }
+  calls(match) { return this.requests.filter((r) => matches(match, r)); }
+  last(match) { return this.calls(match).at(-1); }
 
   handle(rec) {
     this.requests.push(rec);
