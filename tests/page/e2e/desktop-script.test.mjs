@@ -3,8 +3,9 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
+import { wav16 } from '../../fakes/audio.mjs';
 import {
-  configuredScript, launch, openTab, opened, ORIGIN, PORTAL, relayed, SOURCE,
+  configuredScript, launch, openTab, opened, ORIGIN, PNG, PORTAL, relayed, SOURCE,
 } from './desktop-script/harness.mjs';
 
 const SITE = 'https://ferrowind.de/';
@@ -243,7 +244,7 @@ describe('desktop look', () => {
   });
 });
 
-const PNG_URI = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=';
+const PNG_URI = `data:image/png;base64,${PNG.toString('base64')}`;
 const WORD = '/assets/logo-word-white.png';
 
 // Waits until the recorded calls stop growing, so a missing or doubled call shows.
@@ -338,23 +339,7 @@ describe('logo', () => {
   });
 });
 
-function silentWav(seconds) {
-  const n = 8000 * seconds;
-  const b = Buffer.alloc(44 + n * 2);
-  b.write('RIFF', 0);
-  b.writeUInt32LE(36 + n * 2, 4);
-  b.write('WAVEfmt ', 8);
-  b.writeUInt32LE(16, 16);
-  b.writeUInt16LE(1, 20);
-  b.writeUInt16LE(1, 22);
-  b.writeUInt32LE(8000, 24);
-  b.writeUInt32LE(16000, 28);
-  b.writeUInt16LE(2, 32);
-  b.writeUInt16LE(16, 34);
-  b.write('data', 36);
-  b.writeUInt32LE(n * 2, 40);
-  return `data:audio/wav;base64,${b.toString('base64')}`;
-}
+const silentWav = (seconds) => `data:audio/wav;base64,${wav16(Buffer.alloc(seconds * 8000 * 2), 8000).toString('base64')}`;
 
 describe('media', () => {
   test('starting one audio or video element pauses the others of the document', async () => {
