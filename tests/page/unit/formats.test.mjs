@@ -4,6 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { evalIn } from './page-scope.mjs';
 import { speechPage } from './speech-page.mjs';
+import { bytesOf, header as wavHeader } from './audio-fakes.mjs';
 import { failureAnswer } from '../../fakes/http.mjs';
 
 const plain = (v) => JSON.parse(JSON.stringify(v));
@@ -155,12 +156,12 @@ test('audioFrom: the answer as WAV or MP3', async () => {
   const { scope } = page();
   const bytes = (b) => new Response(new Uint8Array(b));
   const header = async (blob) => {
-    const v = new DataView(await blob.arrayBuffer());
-    return { riff: String.fromCharCode(...new Uint8Array(v.buffer, 0, 4)), ch: v.getUint16(22, true), rate: v.getUint32(24, true), bits: v.getUint16(34, true), len: v.getUint32(40, true) };
+    const h = wavHeader(await bytesOf(blob));
+    return { riff: h.riffId, ch: h.channels, rate: h.rate, bits: h.bits, len: h.dataLen };
   };
   const riff = [...'RIFF'].map((c) => c.charCodeAt(0)).concat([1, 2, 3, 4]);
   const asIs = await scope.audioFrom(bytes(riff), 'wav_44100');
-  assert.deepEqual([asIs.fmt, asIs.wav.type, [...new Uint8Array(await asIs.wav.arrayBuffer())]], ['wav_44100', 'audio/wav', riff]);
+  assert.deepEqual([asIs.fmt, asIs.wav.type, [...await bytesOf(asIs.wav)]], ['wav_44100', 'audio/wav', riff]);
   const raw = await scope.audioFrom(bytes([1, 0, 2, 0, 3, 0]), 'wav_44100');
   assert.deepEqual(await header(raw.wav), { riff: 'RIFF', ch: 1, rate: 44100, bits: 16, len: 6 });
   const pcm = await scope.audioFrom(bytes([1, 0, 2, 0]), 'pcm_22050');
