@@ -1,13 +1,32 @@
 // The two modal dialogs: cost confirmation before a paid run, and name input.
 
-
-function modal(box) {
+// Shows `box` as a modal dialog and calls `focus` 30 ms later, once the click that
+// opened it is over. Answers { result, close }: close(v) removes the dialog and
+// settles `result` with v, the first time only. With `dismiss` given, Escape
+// anywhere and a click beside the box close it with that value.
+function modal(box, focus, dismiss) {
   const overlay = mk('div', 'cmodal');
   overlay.setAttribute('role', 'dialog');
   overlay.setAttribute('aria-modal', 'true');
   overlay.append(box);
   document.body.append(overlay);
-  return overlay;
+  let resolve;
+  const result = new Promise((r) => { resolve = r; });
+  let open = true;
+  const onKey = (e) => { if (e.key === 'Escape') close(dismiss); };
+  function close(v) {
+    if (!open) return;
+    open = false;
+    overlay.remove();
+    document.removeEventListener('keydown', onKey);
+    resolve(v);
+  }
+  if (dismiss !== undefined) {
+    document.addEventListener('keydown', onKey);
+    overlay.addEventListener('click', (e) => { if (e.target === overlay) close(dismiss); });
+  }
+  setTimeout(focus, 30);
+  return { result, close };
 }
 
 function dialogButtons(yesLabel) {
@@ -34,23 +53,10 @@ function confirmCost({ what, usd, credits, extra, yes } = {}) {
   if (extra) box.append(mk('div', 'hint cextra', extra));
   const b = dialogButtons(yes || 'Ja, erzeugen');
   box.append(b.row);
-  const overlay = modal(box);
-  return new Promise((resolve) => {
-    let open = true;
-    const onKey = (e) => { if (e.key === 'Escape') done(false); };
-    function done(v) {
-      if (!open) return;
-      open = false;
-      overlay.remove();
-      document.removeEventListener('keydown', onKey);
-      resolve(v);
-    }
-    document.addEventListener('keydown', onKey);
-    b.yes.onclick = () => done(true);
-    b.no.onclick = () => done(false);
-    overlay.addEventListener('click', (e) => { if (e.target === overlay) done(false); });
-    setTimeout(() => b.yes.focus(), 30);
-  });
+  const d = modal(box, () => b.yes.focus(), false);
+  b.yes.onclick = () => d.close(true);
+  b.no.onclick = () => d.close(false);
+  return d.result;
 }
 
 function askName(title, def) {
@@ -61,22 +67,13 @@ function askName(title, def) {
   box.append(mk('h3', '', title), input);
   const b = dialogButtons('Speichern');
   box.append(b.row);
-  const overlay = modal(box);
-  return new Promise((resolve) => {
-    let open = true;
-    function done(v) {
-      if (!open) return;
-      open = false;
-      overlay.remove();
-      resolve(v);
-    }
-    const save = () => done(input.value.trim() || null);
-    b.yes.onclick = save;
-    b.no.onclick = () => done(null);
-    input.addEventListener('keydown', (e) => {
-      if (e.key === 'Enter') save();
-      else if (e.key === 'Escape') done(null);
-    });
-    setTimeout(() => { input.focus(); input.select(); }, 30);
+  const d = modal(box, () => { input.focus(); input.select(); });
+  const save = () => d.close(input.value.trim() || null);
+  b.yes.onclick = save;
+  b.no.onclick = () => d.close(null);
+  input.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') save();
+    else if (e.key === 'Escape') d.close(null);
   });
+  return d.result;
 }
