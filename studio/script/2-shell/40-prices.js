@@ -23,9 +23,15 @@ function P$() {
   return PRICE.list || PRICE_FALLBACK;
 }
 
-function TIERS() {
+// The list's ElevenLabs part, or null when it has none.
+function elPrices() {
   const eleven = P$().elevenlabs;
-  return isRecord(eleven) && isRecord(eleven.tiers) ? eleven.tiers : PRICE_FALLBACK.elevenlabs.tiers;
+  return isRecord(eleven) ? eleven : null;
+}
+
+function TIERS() {
+  const tiers = elPrices()?.tiers;
+  return isRecord(tiers) ? tiers : PRICE_FALLBACK.elevenlabs.tiers;
 }
 
 async function loadRate() {
@@ -64,8 +70,7 @@ function deDate(ymd) {
 }
 
 function fxText() {
-  const list = P$();
-  const day = deDate((isRecord(list.elevenlabs) && list.elevenlabs.updated) || list.updated || '2026-10-26');
+  const day = deDate(elPrices()?.updated || P$().updated || PRICE_FALLBACK.updated);
   const fx = (n) => PRICE.fx.toFixed(n).replace('.', ',');
   return PRICE.fxLive
     ? `1 $ = ${fx(3)} € (EZB, ${deDate(PRICE.fxDate)}) · Tarifpreise vom ${day}`
@@ -82,8 +87,7 @@ function ttsCost() {
 }
 
 function designCredits() {
-  const eleven = P$().elevenlabs;
-  return (isRecord(eleven) && Number(eleven.voice_design_credits)) || 1000;
+  return Number(elPrices()?.voice_design_credits) || PRICE_FALLBACK.elevenlabs.voice_design_credits;
 }
 
 function price() {
