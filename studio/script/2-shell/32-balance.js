@@ -32,10 +32,8 @@ async function loadSub() {
     const s = await elJ(OPS.subscription());
     const sub = subOf(s);
     showBalance(s, sub);
-    SUB.tier = sub.tier;
-    SUB.limit = sub.limit;
-    SUB.left = sub.left;
-    SUB.reset = sub.reset;
+    const { tier, limit, left, reset } = sub;
+    Object.assign(SUB, { tier, limit, left, reset });
   } catch {
     if ($('bal')) $('bal').hidden = true;
   }
