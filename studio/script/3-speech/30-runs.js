@@ -51,8 +51,6 @@ function noteFor(f, want) {
   return 'WAV ' + String(Number(rate) / 1000).replace('.', ',') + ' kHz';
 }
 
-const deNum = (n) => n.toLocaleString('de-DE');
-
 function costLine(s, text, n) {
   return s.voice.name + ' · ' + s.model.name + ' · ' + deNum(text.length) + ' Zeichen' +
     (n > 1 ? ' · ' + n + ' Stücke' : '') + ' · ' + s.want.toUpperCase();
