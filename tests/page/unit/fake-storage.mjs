@@ -16,5 +16,8 @@ export class FakeStorage {
     this.items.set(k, String(v));
   }
 
-  removeItem(k) { this.items.delete(k); }
+  removeItem(k) {
+    if (this.failWrite) throw new DOMException('denied', 'SecurityError');
+    this.items.delete(k);
+  }
 }

@@ -1,23 +1,8 @@
 // The UI kit's pure helpers, loaded from the page's own source.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
+import { FakeStorage } from './fake-storage.mjs';
 import { evalIn, loadPage } from './page-scope.mjs';
-
-function memoryStorage() {
-  const m = new Map();
-  return {
-    getItem: (k) => (m.has(k) ? m.get(k) : null),
-    setItem: (k, v) => m.set(k, String(v)),
-    removeItem: (k) => m.delete(k),
-    map: m,
-  };
-}
-
-const brokenStorage = {
-  getItem() { throw new Error('SecurityError'); },
-  setItem() { throw new Error('QuotaExceededError'); },
-  removeItem() { throw new Error('SecurityError'); },
-};
 
 const kit = (globals) => loadPage(['2-shell/00-kit.js'], globals);
 
@@ -66,7 +51,7 @@ describe('fmtErr', () => {
 
 describe('LS', () => {
   test('stores truthy values and removes the key for every false one', () => {
-    const storage = memoryStorage();
+    const storage = new FakeStorage();
     const scope = kit({ localStorage: storage });
     const LS = evalIn(scope, 'LS');
     LS.set('snl-seed', '42');
@@ -74,15 +59,25 @@ describe('LS', () => {
     for (const v of ['', null, undefined, false, 0]) {
       LS.set('snl-seed', '42');
       LS.set('snl-seed', v);
-      assert.equal(storage.map.has('snl-seed'), false, String(v));
+      assert.equal(storage.items.has('snl-seed'), false, String(v));
       assert.equal(LS.get('snl-seed'), '');
     }
   });
 
   test('storage that throws reads as empty and swallows writes', () => {
-    const LS = evalIn(kit({ localStorage: brokenStorage }), 'LS');
+    const localStorage = Object.assign(new FakeStorage(), { failRead: true, failWrite: true });
+    const LS = evalIn(kit({ localStorage }), 'LS');
     assert.equal(LS.get('snl-text'), '');
     assert.doesNotThrow(() => LS.set('snl-text', 'x'));
     assert.doesNotThrow(() => LS.set('snl-text', ''));
+  });
+
+  test('json answers the stored value, and null when absent, not JSON or unreadable', () => {
+    const localStorage = new FakeStorage({ v: '{"voice_id":"a"}', bad: '{"voice_id":' });
+    const LS = evalIn(kit({ localStorage }), 'LS');
+    assert.equal(LS.json('v').voice_id, 'a');
+    assert.deepEqual([LS.json('none'), LS.json('bad')], [null, null]);
+    localStorage.failRead = true;
+    assert.equal(LS.json('v'), null);
   });
 });
