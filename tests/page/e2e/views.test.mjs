@@ -12,13 +12,7 @@ before(async () => {
   s = await bench.open({ key: true });
   // A real player on a 30 s silent WAV, on a button that stays visible in every view.
   await s.page.evaluate(() => {
-    const n = 8000 * 30;
-    const v = new DataView(new ArrayBuffer(44 + n * 2));
-    const str = (o, t) => [...t].forEach((c, i) => v.setUint8(o + i, c.charCodeAt(0)));
-    str(0, 'RIFF'); v.setUint32(4, 36 + n * 2, true); str(8, 'WAVEfmt '); v.setUint32(16, 16, true);
-    v.setUint16(20, 1, true); v.setUint16(22, 1, true); v.setUint32(24, 8000, true); v.setUint32(28, 16000, true);
-    v.setUint16(32, 2, true); v.setUint16(34, 16, true); str(36, 'data'); v.setUint32(40, n * 2, true);
-    const url = URL.createObjectURL(new Blob([v.buffer], { type: 'audio/wav' }));
+    const url = URL.createObjectURL(wavFromPCM(new Uint8Array(8000 * 30 * 2), 8000, 1));
     const b = document.createElement('button');
     b.id = 'benchPlay';
     b.className = 'play';
