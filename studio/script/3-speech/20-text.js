@@ -56,11 +56,8 @@ function chunks(t, max) {
   return out.map((c) => c.trim()).filter(Boolean);
 }
 
-// The chunker runs only for texts above the limit, so typing short texts costs nothing.
 function chunkHint() {
-  const t = $('txt').value.trim();
-  const max = curModel().max;
-  const n = t.length > max ? chunks(t, max).length : 1;
+  const n = chunks($('txt').value, curModel().max).length;
   $('cntHint').textContent = n > 1 ? 'wird in ' + n + ' Stücke geteilt' : '';
 }
 
