@@ -32,7 +32,7 @@ const V3TAGS = [
   ['[serious]', 'ernst'], ['[shouts]', 'rufen'], ['[pause]', 'Pause'],
 ];
 
-let MODELS = MODEL_FALLBACK.map((m) => ({ ...m }));
+let MODELS = MODEL_FALLBACK;
 let STSM = [
   { model_id: 'eleven_multilingual_sts_v2', name: 'Eleven Multilingual v2 (STS)' },
   { model_id: 'eleven_english_sts_v2', name: 'Eleven English v2 (STS)' },
@@ -114,7 +114,7 @@ const multText = (m) => (m.mult === 1 ? '' : ' · ' + String(m.mult).replace('.'
 
 function fillModels() {
   const sel = $('model');
-  const want = LS.get('snl-model') || sel.value || 'eleven_multilingual_v2';
+  const want = LS.get('snl-model') || sel.value;
   sel.replaceChildren(...MODELS.map((m) => new Option(m.name + multText(m), m.model_id)));
   const has = (id) => MODELS.some((m) => m.model_id === id);
   sel.value = has(want) ? want : has('eleven_multilingual_v2') ? 'eleven_multilingual_v2' : MODELS[0].model_id;
@@ -122,7 +122,6 @@ function fillModels() {
 
 function fillStsModels() {
   const sel = $('sModel');
-  if (!sel) return;
   sel.replaceChildren(...STSM.map((m) => new Option(m.name, m.model_id)));
   const want = LS.get('snl-smodel');
   if (STSM.some((m) => m.model_id === want)) sel.value = want;

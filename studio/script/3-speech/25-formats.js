@@ -115,8 +115,8 @@ async function withFormats(want, pref, call) {
   throw last;
 }
 
-// pref: the quality to ask for first; the select's value when the caller has none.
-function ttsOnce(vid, body, want, pref = $('qual').value) {
+// pref: the quality to ask for first.
+function ttsOnce(vid, body, want, pref) {
   return withFormats(want, pref, (f) => el(OPS.tts(vid, f), { method: 'POST', json: body }));
 }
 

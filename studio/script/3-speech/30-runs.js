@@ -10,7 +10,7 @@ const SEED_MAX = 4294967295;
 const NEIGHBOUR = 400;
 
 function seedVal(id) {
-  const t = String($(id) ? $(id).value : '').trim();
+  const t = String($(id).value).trim();
   return /^\d{1,10}$/.test(t) ? Math.min(Number(t), SEED_MAX) : null;
 }
 
@@ -33,7 +33,7 @@ function runSettings() {
 const tailOf = (t) => t.slice(isLow(t.charCodeAt(t.length - NEIGHBOUR)) ? 1 - NEIGHBOUR : -NEIGHBOUR);
 const headOf = (t) => t.slice(0, isHigh(t.charCodeAt(NEIGHBOUR - 1)) ? NEIGHBOUR - 1 : NEIGHBOUR);
 
-function bodyFor(text, prev, next, s = runSettings()) {
+function bodyFor(text, prev, next, s) {
   const id = s.model.model_id;
   const v3 = v3Id(id);
   const b = { text, model_id: id, voice_settings: apiSettings(s.vals, v3) };
