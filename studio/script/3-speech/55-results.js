@@ -70,8 +70,9 @@ async function addResult(res, text, voice, model, opts = {}) {
   draw();
   if (window.ResizeObserver) new ResizeObserver(draw).observe(cv);
 
-  const pl = player(btn, async () => url, (a) => { shown = a; draw(); });
-  cv.addEventListener('click', (e) => seekRow(e, cv, pl, (a) => { shown = a; draw(); }));
+  const show = (a) => { shown = a; draw(); };
+  const pl = player(btn, async () => url, show);
+  cv.addEventListener('click', (e) => seekRow(e, cv, pl, show));
 
   resultButtons(row, dl, res.blob, ext, base);
   row.addEventListener('dragstart', (e) => {
