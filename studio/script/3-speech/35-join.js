@@ -4,6 +4,7 @@
 
 const partAudio = (p) => p.wav || p.mp3;
 const mp3Chain = (parts) => new Blob(parts.map((p) => p.mp3), { type: 'audio/mpeg' });
+const wavRes = (ab) => ({ blob: wavFromBuffer(ab), ab });
 
 // parts: Audio results in order; want: the run's container. Answers { blob, ab }.
 // Decoding happens at the rate of the first part's format, the rate its note names.
@@ -17,12 +18,10 @@ async function joinParts(parts, want) {
   } else {
     const bufs = [];
     for (const p of parts) bufs.push(await decode(partAudio(p), rate));
-    const ab = joinBuffers(bufs);
-    res = { blob: wavFromBuffer(ab), ab };
+    res = wavRes(joinBuffers(bufs));
   }
   if (want === 'wav' && !isWav(res.blob)) {
-    const ab = await decode(res.blob, rate);
-    res = { blob: wavFromBuffer(ab), ab };
+    res = wavRes(await decode(res.blob, rate));
   }
   return res;
 }
@@ -45,6 +44,5 @@ async function joinPaid(parts, want, n) {
     if (ab) bufs.push(ab);
   }
   if (!bufs.length || bufs.length === parts.length) return null;
-  const ab = joinBuffers(bufs);
-  return { res: { blob: wavFromBuffer(ab), ab }, kept: bufs.length };
+  return { res: wavRes(joinBuffers(bufs)), kept: bufs.length };
 }
