@@ -2,7 +2,7 @@
 // shared by other apps of the family.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { FAKE_KEY, OPENAI_KEY, keyEntry, startBench, statusOf, storageOf, until } from './bench/index.mjs';
+import { FAKE_KEY, OPENAI_KEY, keyEntry, startBench, storageOf, until } from './bench/index.mjs';
 
 let bench;
 before(async () => { bench = await startBench(); });

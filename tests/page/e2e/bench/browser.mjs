@@ -14,7 +14,7 @@ export function newGermanContext(browser, opts = {}) {
     locale: 'de-DE',
     timezoneId: 'Europe/Berlin',
     viewport: opts.viewport ?? { width: 1440, height: 900 },
-    reducedMotion: opts.reducedMotion ?? 'no-preference',
+    reducedMotion: 'no-preference',
     acceptDownloads: true,
     javaScriptEnabled: opts.javaScriptEnabled ?? true,
   });

@@ -10,12 +10,12 @@ import { launchChromium, newGermanContext } from './browser.mjs';
 import { artifact } from './paths.mjs';
 import { startServer } from './server.mjs';
 
-export { FAKE_KEY, artifact };
+export { FAKE_KEY };
 export { FakeElevenLabs } from '../../../fakes/elevenlabs.mjs';
 export { FakeExchange } from '../../../fakes/exchange.mjs';
-export { FakeOpenAI, OPENAI_KEY } from '../../../fakes/openai.mjs';
+export { OPENAI_KEY } from '../../../fakes/openai.mjs';
 
-export const STUDIO = 'sonnelo/index.html';
+const STUDIO = 'sonnelo/index.html';
 
 // A key entry of the shared key store `fw-api-keys`.
 export function keyEntry(key = FAKE_KEY, p = 'elevenlabs', label = 'ElevenLabs', id = `k${Math.random().toString(36).slice(2, 8)}`) {
@@ -26,9 +26,6 @@ export async function startBench() {
   const server = await startServer();
   const browser = await launchChromium();
   return {
-    base: server.base,
-    browser,
-    url: (path = STUDIO) => new URL(path, server.base).href,
     open: (opts) => openStudio(browser, server.base, opts),
     async close() { await browser.close(); await server.close(); },
   };
@@ -39,10 +36,9 @@ export async function startBench() {
 //   keys (entries of fw-api-keys, replaces key), storage ({ name: text or value
 //   stored as JSON }), el/fx/openai (fakes to use; new ones otherwise),
 //   clock (true or { time }: Playwright's clock installed before the page loads),
-//   viewport, reducedMotion, javaScriptEnabled (false: the markup as served), path (default the studio page), wait (default true:
-//   until the load event).
+//   viewport, javaScriptEnabled (false: the markup as served). Waits for the load event.
 // Answers { page, context, el, fx, openai, errors (uncaught page errors), reload, close }.
-export async function openStudio(browser, base, opts = {}) {
+async function openStudio(browser, base, opts = {}) {
   const context = await newGermanContext(browser, opts);
   const fakes = await installFakes(context, opts);
   const page = await context.newPage();
@@ -58,17 +54,9 @@ export async function openStudio(browser, base, opts = {}) {
       for (const [k, v] of Object.entries(s)) localStorage.setItem(k, typeof v === 'string' ? v : JSON.stringify(v));
     }, store);
   }
-  const go = () => page.goto(new URL(opts.path ?? STUDIO, base).href, { waitUntil: opts.wait === false ? 'commit' : 'load' });
+  const go = () => page.goto(new URL(STUDIO, base).href, { waitUntil: 'load' });
   await go();
   return { page, context, ...fakes, errors, reload: go, close: () => context.close() };
-}
-
-// The text and class list of a status line (or any element) by id.
-export function statusOf(page, id) {
-  return page.evaluate((i) => {
-    const e = document.getElementById(i);
-    return e && { text: e.textContent, cls: [...e.classList].join(' '), html: e.innerHTML };
-  }, id);
 }
 
 // Waits until a condition (sync or async) holds, e.g. on a fake whose requests

@@ -3,7 +3,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const REPO = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', '..');
-export const ARTIFACTS = join(REPO, 'test-artifacts');
+const ARTIFACTS = join(REPO, 'test-artifacts');
 
 // A path for an artefact (screenshot, download) in the git-ignored folder.
 export function artifact(name) {

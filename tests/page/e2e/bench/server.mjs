@@ -22,7 +22,7 @@ const TYPES = {
 };
 
 // The web tree: $SONNELO_WEB, or a fresh build into a temporary folder.
-export function webRoot() {
+function webRoot() {
   if (process.env.SONNELO_WEB) return process.env.SONNELO_WEB;
   const out = mkdtempSync(join(tmpdir(), 'snl-web-'));
   execFileSync(process.execPath, [join(REPO, 'tools', 'web', 'build-web.mjs'), REPO, out], { stdio: 'inherit' });
@@ -32,7 +32,8 @@ export function webRoot() {
 // Pages the bench itself needs on the page's origin (never part of the tree).
 const BENCH = { '/__bench/blank.html': '<!doctype html><title>bench</title>' };
 
-export async function startServer(root = webRoot()) {
+export async function startServer() {
+  const root = webRoot();
   if (!existsSync(join(root, 'sonnelo', 'index.html'))) throw new Error(`no built studio page in ${root}`);
   const server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -47,5 +48,5 @@ export async function startServer(root = webRoot()) {
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   const base = `http://127.0.0.1:${server.address().port}/`;
-  return { base, root, close: () => new Promise((ok) => server.close(ok)) };
+  return { base, close: () => new Promise((ok) => server.close(ok)) };
 }
