@@ -149,7 +149,7 @@
     [/ und Chrome oder Safari nutzen/g, ''],
     [/\u00b7 Windows \u00b7 macOS/g, '\u00b7 Windows'],
     [/\u00b7 macOS \u00b7 Windows/g, '\u00b7 Windows'],
-    [/^(\s*)(Web|Browser|macOS) \u00b7 (\d+\.\d+(\.\d+)?)(\s*)$/, '$1Windows \u00b7 1.0.0$5'],
+    [/^(\s*)(Web|Browser|macOS) \u00b7 (\d+\.\d+(\.\d+)?)(\s*)$/, '$1' + EDITION + '$5'],
     [/Browser-Version/g, 'Windows-Version'],
     [/\s*[^.!?\n]*Mac-App[^.!?\n]*[.!?]/g, ''],
   ];
