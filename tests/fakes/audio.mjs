@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 // A sine tone as 16-bit little-endian mono samples.
-export function pcm16(rate, seconds, freq = 440, amp = 0.4) {
+function pcm16(rate, seconds, freq = 440, amp = 0.4) {
   const n = Math.max(1, Math.round(rate * seconds));
   const out = Buffer.alloc(n * 2);
   for (let i = 0; i < n; i++) {

@@ -1,7 +1,7 @@
 // Starting data of the fake ElevenLabs service: models, own voices and a shared
 // library, in the service's wire shapes (snake_case fields).
 
-export const LANGS = [
+const LANGS = [
   { language_id: 'de', name: 'German' },
   { language_id: 'en', name: 'English' },
   { language_id: 'fr', name: 'French' },
@@ -38,7 +38,7 @@ export function defaultModels() {
 
 export const PREVIEW_ORIGIN = 'https://storage.elevenlabs.test';
 
-export function previewUrl(id) {
+function previewUrl(id) {
   return `${PREVIEW_ORIGIN}/previews/${encodeURIComponent(id)}.mp3`;
 }
 

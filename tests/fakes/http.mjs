@@ -1,14 +1,14 @@
 // Shared pieces of the fakes: the logged form of an intercepted request, multipart
 // bodies, answers with the CORS headers a cross-origin page needs, and failures.
 
-export const CORS = {
+const CORS = {
   'access-control-allow-origin': '*',
   'access-control-expose-headers': '*',
 };
 
 // Parts of a multipart/form-data body: text fields as text, files as
 // { filename, type, size, bytes }. Repeated names collect into arrays.
-export function parseMultipart(body, contentType) {
+function parseMultipart(body, contentType) {
   const m = /boundary=(?:"([^"]+)"|([^;]+))/i.exec(contentType || '');
   if (!m || !body) return {};
   const sep = Buffer.from(`--${m[1] || m[2]}`);
@@ -99,7 +99,7 @@ export function failureAnswer(kind, rec) {
 // A list of switched-on failures: each matches requests by "METHOD /path-prefix",
 // a RegExp on "METHOD /path?query", or a function of the record, and answers
 // `times` times (Infinity when not given).
-export class Failures {
+class Failures {
   constructor() { this.list = []; }
   add(match, kind, times = Infinity) { this.list.push({ match, kind, times }); }
   take(rec) {
@@ -111,7 +111,7 @@ export class Failures {
   }
 }
 
-export function matches(match, rec, line = `${rec.method} ${rec.path}${new URL(rec.url).search}`) {
+function matches(match, rec, line = `${rec.method} ${rec.path}${new URL(rec.url).search}`) {
   if (typeof match === 'function') return match(rec);
   if (match instanceof RegExp) return match.test(line);
   const [method, prefix] = match.includes(' ') ? match.split(' ') : [null, match];

@@ -19,7 +19,7 @@ function filesBelow(dir, ext) {
 
 // One document: the template with every style sheet and every script source joined in
 // path order into its one inline style and its one inline script.
-export function joinPage(studio) {
+function joinPage(studio) {
   const template = readFileSync(join(studio, 'index.html'), 'utf8');
   const join_ = (dir, ext) => filesBelow(join(studio, dir), ext)
     .map((f) => readFileSync(f, 'utf8')).join('\n');
@@ -29,10 +29,8 @@ export function joinPage(studio) {
   return template.replace('/*@STYLE*/', () => style).replace('/*@SCRIPT*/', () => script);
 }
 
-if (process.argv[1] && import.meta.url.endsWith(process.argv[1].split('/').pop())) {
-  mkdirSync(web, { recursive: true });
-  cpSync(join(repo, 'dist'), web, { recursive: true });
-  mkdirSync(join(web, 'sonnelo'), { recursive: true });
-  writeFileSync(join(web, 'sonnelo', 'index.html'), joinPage(join(repo, 'studio')));
-  drawImages(web, join(out, 'icons'));
-}
+mkdirSync(web, { recursive: true });
+cpSync(join(repo, 'dist'), web, { recursive: true });
+mkdirSync(join(web, 'sonnelo'), { recursive: true });
+writeFileSync(join(web, 'sonnelo', 'index.html'), joinPage(join(repo, 'studio')));
+drawImages(web, join(out, 'icons'));

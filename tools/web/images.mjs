@@ -29,7 +29,7 @@ function sample(x, y, tile) {
   return [0, 0, 0, 0];
 }
 
-export function drawSymbol(size, tile) {
+function drawSymbol(size, tile) {
   const rgba = new Uint8Array(size * size * 4);
   const ss = 4;
   for (let py = 0; py < size; py++) {

@@ -4,6 +4,8 @@
 import { encodePng } from './png.mjs';
 
 const XH = 0.37; // top of the lower-case letters
+const STROKE = 0.12; // stroke width
+const TRACK = 0.16; // space between letters
 
 function arc(cx, cy, rx, ry, from, to, steps = 40) {
   const pts = [];
@@ -25,7 +27,7 @@ const GLYPHS = {
   l: { w: 0.06, strokes: [[[0.03, 0], [0.03, 1]]] },
 };
 
-function segments(text, track) {
+function segments(text) {
   const segs = [];
   let x = 0;
   for (const ch of text) {
@@ -34,9 +36,9 @@ function segments(text, track) {
     for (const s of g.strokes) {
       for (let i = 1; i < s.length; i++) segs.push([s[i - 1][0] + x, s[i - 1][1], s[i][0] + x, s[i][1]]);
     }
-    x += g.w + track;
+    x += g.w + TRACK;
   }
-  return { segs, width: x - track };
+  return { segs, width: x - TRACK };
 }
 
 function distance(px, py, [ax, ay, bx, by]) {
@@ -49,12 +51,12 @@ function distance(px, py, [ax, ay, bx, by]) {
 
 // White strokes on a transparent canvas of width x height pixels, the word
 // centred with its cap height filling the height less the stroke and a margin.
-export function drawWord(text, width, height, { stroke = 0.12, track = 0.16 } = {}) {
-  const { segs, width: em } = segments(text, track);
-  const scale = Math.min((height - 4) / (1 + stroke), (width - 4) / (em + stroke));
+export function drawWord(text, width, height) {
+  const { segs, width: em } = segments(text);
+  const scale = Math.min((height - 4) / (1 + STROKE), (width - 4) / (em + STROKE));
   const ox = (width - em * scale) / 2;
   const oy = (height - scale) / 2;
-  const half = (stroke * scale) / 2;
+  const half = (STROKE * scale) / 2;
   const rgba = new Uint8Array(width * height * 4);
   for (let y = 0; y < height; y++) {
     for (let x = 0; x < width; x++) {

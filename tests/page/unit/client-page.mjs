@@ -3,7 +3,7 @@
 import { loadPage } from './page-scope.mjs';
 import { FakeStorage } from './fake-storage.mjs';
 
-export const SHELL = ['2-shell/00-kit.js', '2-shell/20-keys.js', '2-shell/30-client.js', '2-shell/32-balance.js',
+const SHELL = ['2-shell/00-kit.js', '2-shell/20-keys.js', '2-shell/30-client.js', '2-shell/32-balance.js',
   '2-shell/40-prices.js', '2-shell/45-service.js'];
 
 // A stand-in element: what the shell's code sets on status and cost lines.
@@ -20,8 +20,7 @@ export function shellPage({ keys, fetch, elements = {}, globals = {} } = {}) {
   const requests = [];
   const answer = fetch ?? (() => { throw new TypeError('Failed to fetch'); });
   const scope = loadPage(SHELL, {
-    localStorage, document, Headers, Response, Event, EventTarget, FormData,
-    $: (id) => elements[id] ?? null,
+    localStorage, document, Headers, Event,
     fetch: async (url, o = {}) => { requests.push({ url, o }); return answer(url, o); },
     // The speech section's hooks, absent here: no model chosen, no quality list.
     curModel: () => null,
@@ -29,5 +28,5 @@ export function shellPage({ keys, fetch, elements = {}, globals = {} } = {}) {
     ...globals,
   });
   const toEl = () => requests.filter((r) => r.url.startsWith('https://api.elevenlabs.io/'));
-  return { scope, requests, toEl, document, localStorage };
+  return { scope, toEl, document, localStorage };
 }
