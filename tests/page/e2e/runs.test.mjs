@@ -2,6 +2,7 @@
 // chunk requests, the three ways of joining, failures and the balance refresh.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
+import { until } from './bench/index.mjs';
 import { ANNA, BERND, openSpeech, results, runAndConfirm, sentences, sha, smallModel, startBench, ttsCalls } from './speech-helpers.mjs';
 
 let bench;
@@ -9,11 +10,6 @@ before(async () => { bench = await startBench(); });
 after(async () => { await bench?.close(); });
 
 const subCalls = (s) => s.el.calls('GET /v1/user/subscription').length;
-async function until(ok, what, ms = 5000) {
-  for (const end = Date.now() + ms; !ok(); await new Promise((r) => setTimeout(r, 20))) {
-    if (Date.now() > end) assert.fail(what);
-  }
-}
 const msg = (s) => s.page.evaluate(() => ({ text: $('msg').textContent, cls: $('msg').className }));
 
 test('checks before a run: empty text, no voice, too little credit, a declined dialog', async (t) => {
@@ -76,7 +72,7 @@ test('a run of three chunks: dialog line, status per chunk, neighbour texts, one
   assert.equal(calls[1].json.next_text, calls[2].json.text);
   assert.deepEqual([calls[0].json.seed, calls[0].json.apply_text_normalization], [42, 'off']);
   assert.equal((await results(s)).length, 1);
-  await until(() => subCalls(s) > before, 'the balance is refreshed');
+  await until(() => subCalls(s) > before);
   await s.close();
 });
 
@@ -174,7 +170,7 @@ test('a failing later chunk: the error, an incomplete row of the paid parts, go 
       assert.equal(r.hash, sha(Buffer.concat(calls.slice(0, bad - 1).map((c) => c.body))), 'the paid parts back to back');
       assert.ok((await s.page.textContent('#res .item')).includes(note));
       assert.equal(await s.page.evaluate(() => $('go').disabled), false);
-      await until(() => subCalls(s) > before, 'the balance is refreshed');
+      await until(() => subCalls(s) > before);
       await s.close();
     });
   }
