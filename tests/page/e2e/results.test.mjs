@@ -24,10 +24,8 @@ test('rows from the service\'s MP3, WAV and PCM: facts, buttons, drawn waveform,
   const wav = await addRow(s, 'wav', { text: 'Hallo', voice: 'Anna', model: 'Flash v2.5', note: 'WAV 48 kHz' });
   const pcm = await addRow(s, 'pcmWav', { text: 'Hallo du', voice: 'Anna', model: 'Flash v2.5', note: 'WAV 22,05 kHz' });
 
-  const secs = await s.page.evaluate(async () => Promise.all([__t.mp3, __t.wav, __t.pcmWav].map(async (b) => {
-    const ab = await decode(b);
-    return (Math.round(ab.length * 10 / ab.sampleRate) / 10).toFixed(1).replace('.', ',') + ' s';
-  })));
+  const secs = await s.page.evaluate(() => Promise.all([__t.mp3, __t.wav, __t.pcmWav]
+    .map(async (b) => resultSecs(await decode(b)))));
   assert.deepEqual(secs.slice(1), ['0,3 s', '0,3 s']);
   const table = [
     [mp3, 'Guten Morgen allerseits', `Erzähler · Multilingual v2 · ${secs[0]} · MP3 128 kbit/s`, ['btn:button:MP3', 'btn:button:WAV']],
