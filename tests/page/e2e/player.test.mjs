@@ -2,7 +2,7 @@
 // failing and empty sources, a press while loading, and the view switch.
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
-import { addRow, fetchAudio, openStudio, startBench } from './results-bench.mjs';
+import { addRow, dragData, fetchAudio, openStudio, startBench } from './results-bench.mjs';
 
 let bench, s;
 before(async () => {
@@ -20,21 +20,17 @@ const ICON_PLAY = 'M3 1.5v9l7.5-4.5z';
 const row = (title) => s.page.locator('#res > .item', { hasText: title });
 // The look of a row's play button, and whether the page's playback slot is taken.
 const look = (title) => s.page.evaluate((title) => {
-  const r = [...document.querySelectorAll('#res > .item')].find((e) => e.textContent.includes(title));
-  const b = r.querySelector('.play');
+  const b = rowByTitle(title).querySelector('.play');
   return { cls: b.className, label: b.getAttribute('aria-label'), icon: b.innerHTML.includes('<path') ? 'play' : 'pause', slot: stopCur !== null };
 }, title);
 
 // The audio element a row plays, found by its object URL in the drag data.
 async function audioOf(title) {
-  return s.page.evaluate((title) => {
-    const r = [...document.querySelectorAll('#res > .item')].find((e) => e.textContent.includes(title));
-    const dt = new DataTransfer();
-    r.dispatchEvent(new DragEvent('dragstart', { dataTransfer: dt }));
-    const url = dt.getData('DownloadURL').split(':').slice(2).join(':');
+  const { url } = await dragData(s.page, title);
+  return s.page.evaluate((url) => {
     const a = __audios.find((x) => x.src === url);
     return a ? { t: a.currentTime, paused: a.paused, ended: a.ended, n: __audios.filter((x) => x.src === url).length } : null;
-  }, title);
+  }, url);
 }
 
 test('pressing plays, a second player stops the first, which resumes where it stopped', async () => {
@@ -61,11 +57,10 @@ test('pressing plays, a second player stops the first, which resumes where it st
 
 test('the end of the audio resets button, position and waveform; the next press starts over', async () => {
   await row('Zweite').locator('.play').click();
-  await s.page.waitForFunction(() => __audios.some((a) => a.ended) || document.querySelectorAll('#res .play.on').length === 0);
   await s.page.waitForFunction(() => document.querySelectorAll('#res .play.on').length === 0);
   const end = await audioOf('Zweite');
   assert.equal(end.t, 0);
-  const info = await s.page.evaluate(() => rowInfo([...document.querySelectorAll('#res > .item')].find((e) => e.textContent.includes('Zweite'))));
+  const info = await s.page.evaluate(() => rowInfo(rowByTitle('Zweite')));
   assert.equal(info.play.label, 'Abspielen');
   assert.equal(info.played, 0, 'all bars light again');
   assert.equal(await s.page.evaluate(() => stopCur), null);

@@ -41,13 +41,15 @@ export function addRow(s, name, { text = 'Hallo Welt', voice = 'Erzähler', mode
   }, [name, text, voice, model, note, host, ab]);
 }
 
-// Installs window.rowInfo in the page, and keeps every audio element the page makes
-// in window.__audios (call once per page).
+// Installs window.rowInfo and window.rowByTitle (the first row of #res whose text
+// holds a title) in the page, and keeps every audio element the page makes in
+// window.__audios (call once per page).
 export function installRowInfo(s) {
   return s.page.evaluate(() => {
     const Made = window.Audio;
     window.__audios = [];
     window.Audio = function (src) { const a = new Made(src); window.__audios.push(a); return a; };
+    window.rowByTitle = (title) => [...document.querySelectorAll('#res > .item')].find((e) => e.textContent.includes(title));
     window.rowInfo = (row) => {
       const cv = row.querySelector('canvas');
       let ink = 0, played = 0;
@@ -76,6 +78,16 @@ export function installRowInfo(s) {
       };
     };
   });
+}
+
+// The DownloadURL a row of #res puts on a dragstart, split into type, name and address.
+export function dragData(page, title) {
+  return page.evaluate((title) => {
+    const dt = new DataTransfer();
+    rowByTitle(title).dispatchEvent(new DragEvent('dragstart', { dataTransfer: dt, bubbles: true }));
+    const [type, name, ...url] = dt.getData('DownloadURL').split(':');
+    return { type, name, url: url.join(':') };
+  }, title);
 }
 
 // The row at `i` of the list `host` (0: the newest).

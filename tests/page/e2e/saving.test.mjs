@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
-import { addRow, fetchAudio, keep, openStudio, startBench } from './results-bench.mjs';
+import { addRow, dragData, fetchAudio, keep, openStudio, startBench } from './results-bench.mjs';
 
 let bench, s;
 before(async () => {
@@ -20,17 +20,6 @@ const bytesIn = (page, name) => page.evaluate(async (n) => [...new Uint8Array(aw
 async function save(page, title, label) {
   const [dl] = await Promise.all([page.waitForEvent('download'), rowOf(page, title).getByRole('button', { name: label, exact: true }).click()]);
   return { name: dl.suggestedFilename(), bytes: readFileSync(await dl.path()) };
-}
-
-// The DownloadURL a row puts on a dragstart, split into type, name and address.
-function dragData(page, title) {
-  return page.evaluate((title) => {
-    const r = [...document.querySelectorAll('#res > .item')].find((e) => e.textContent.includes(title));
-    const dt = new DataTransfer();
-    r.dispatchEvent(new DragEvent('dragstart', { dataTransfer: dt, bubbles: true }));
-    const [type, name, ...url] = dt.getData('DownloadURL').split(':');
-    return { type, name, url: url.join(':') };
-  }, title);
 }
 
 test('an MP3 row saves its MP3 and a 24-bit WAV made once; a WAV row saves itself', async () => {
