@@ -146,7 +146,7 @@ function fillLangs(m) {
 function modelChanged() {
   const m = curModel();
   LS.set('snl-model', m.model_id);
-  $('modelHint').textContent = (m.desc ? m.desc + ' · ' : '') + 'max. ' + m.max.toLocaleString('de-DE') +
+  $('modelHint').textContent = (m.desc ? m.desc + ' · ' : '') + 'max. ' + deNum(m.max) +
     ' Zeichen pro Stück, längere Texte werden automatisch aufgeteilt';
   fillLangs(m);
   const v3 = v3Id(m.model_id);

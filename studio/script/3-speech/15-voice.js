@@ -83,12 +83,8 @@ function apiSettings(v, v3) {
 }
 
 function storedVals(id) {
-  try {
-    const s = JSON.parse(LS.get('snl-set-' + id));
-    return s && typeof s === 'object' ? s : null;
-  } catch {
-    return null;
-  }
+  const s = LS.json('snl-set-' + id);
+  return s && typeof s === 'object' ? s : null;
 }
 
 // The service's settings of the voice, overlaid field by field with what the user stored.
@@ -123,7 +119,7 @@ function slim(v) {
   return {
     voice_id: text0(v.voice_id),
     name: text0(v.name),
-    labels: v.labels && typeof v.labels === 'object' && !Array.isArray(v.labels) ? v.labels : {},
+    labels: isRecord(v.labels) ? v.labels : {},
     preview_url: text0(v.preview_url),
     category: text0(v.category),
     public_owner_id: text0(v.public_owner_id),

@@ -63,7 +63,7 @@ function chunkHint() {
 
 function textChanged() {
   const t = $('txt').value;
-  $('cnt').textContent = t.length.toLocaleString('de-DE') + ' Zeichen';
+  $('cnt').textContent = deNum(t.length) + ' Zeichen';
   chunkHint();
   LS.set('snl-text', t);
   price();
