@@ -2,12 +2,11 @@
 // the set of refused formats, and reading the service's answer.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { evalIn } from './page-scope.mjs';
+import { evalIn, plain } from './page-scope.mjs';
 import { speechPage } from './speech-page.mjs';
 import { bytesOf, header as wavHeader } from './audio-fakes.mjs';
 import { failureAnswer } from '../../fakes/http.mjs';
 
-const plain = (v) => JSON.parse(JSON.stringify(v));
 const TIERS = { 0: 'free', 1: 'starter', 2: 'creator', 3: 'pro', 4: 'scale', 5: 'business', 6: 'enterprise' };
 
 function page() {

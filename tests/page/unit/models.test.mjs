@@ -1,11 +1,10 @@
 // Model list from the service, voice settings, and the voice record's display texts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { evalIn } from './page-scope.mjs';
+import { evalIn, plain } from './page-scope.mjs';
 import { speechPage } from './speech-page.mjs';
 
 const { scope } = speechPage();
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
 const svc = (model_id, more = {}) => ({ model_id, name: model_id.toUpperCase(), can_do_text_to_speech: true, ...more });
 

@@ -2,10 +2,9 @@
 // format note.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { plain } from './page-scope.mjs';
 import { speechPage } from './speech-page.mjs';
 import { FakeContext, bufferOf } from './audio-fakes.mjs';
-
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
 test('seedVal: 1 to 10 digits, capped', () => {
   const { scope, $ } = speechPage();
