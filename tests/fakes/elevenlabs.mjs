@@ -34,7 +34,7 @@
 // 0.25 s plus 0.01 s per character of text, pitched by the text so parts differ.
 import { audioFor } from './audio.mjs';
 import { defaultLibrary, defaultModels, defaultVoices, ownVoice, PREVIEW_ORIGIN, SETTINGS } from './elevenlabs-data.mjs';
-import { FakeService, FAILURES, json, bytes } from './http.mjs';
+import { FakeService, FAILURES, json, bytes, preflight } from './http.mjs';
 
 export const FAKE_KEY = 'sk_bench0123456789abcdef0123456789abcdef0123456789ab';
 
@@ -90,7 +90,7 @@ export class FakeElevenLabs extends FakeService {
 
   handle(rec) {
     this.requests.push(rec);
-    if (rec.method === 'OPTIONS') return { status: 204, headers: { 'access-control-allow-origin': '*', 'access-control-allow-headers': '*', 'access-control-allow-methods': '*' } };
+    if (rec.method === 'OPTIONS') return preflight(rec);
     const failed = this.failures.take(rec);
     if (failed) return failed;
     if (rec.host === new URL(PREVIEW_ORIGIN).host) return this.preview(rec);

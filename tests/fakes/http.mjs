@@ -36,11 +36,10 @@ function parseMultipart(body, contentType) {
   return fields;
 }
 
-// The logged record of an intercepted Playwright request.
-export function record(request) {
-  const url = new URL(request.url());
-  const headers = request.headers();
-  const body = request.postDataBuffer();
+// The logged record of a request, from its method, address, headers (lower-case
+// names) and body (a Buffer or null).
+export function recordOf(method, href, headers, body) {
+  const url = new URL(href);
   const type = headers['content-type'] || '';
   let json;
   let form;
@@ -49,7 +48,7 @@ export function record(request) {
   }
   if (body && type.includes('multipart/form-data')) form = parseMultipart(body, type);
   return {
-    method: request.method(),
+    method,
     url: url.href,
     host: url.host,
     path: url.pathname,
@@ -58,6 +57,26 @@ export function record(request) {
     body,
     json,
     form,
+  };
+}
+
+// The logged record of an intercepted Playwright request.
+export function record(request) {
+  return recordOf(request.method(), request.url(), request.headers(), request.postDataBuffer());
+}
+
+// The answer to a CORS preflight, as a public API with a wildcard origin gives it: the
+// asked method and headers allowed. A bare "*" would not cover Authorization.
+export function preflight(rec) {
+  const asked = rec.headers['access-control-request-headers'];
+  return {
+    status: 204,
+    headers: {
+      'access-control-allow-origin': '*',
+      'access-control-allow-methods': rec.headers['access-control-request-method'] || '*',
+      'access-control-allow-headers': asked || '*',
+    },
+    body: '',
   };
 }
 

@@ -3,7 +3,7 @@
 //   const oa = new FakeOpenAI({ keys: ['sk-...'] })
 //   oa.keys        Set of accepted keys; any other gets 401 invalid_api_key
 //   oa.fail(match, kind, times), oa.requests   as in the other fakes
-import { FakeService, json } from './http.mjs';
+import { FakeService, json, preflight } from './http.mjs';
 
 export const OPENAI_KEY = 'sk-bench0123456789abcdefOPENAI';
 
@@ -14,7 +14,7 @@ export class FakeOpenAI extends FakeService {
   }
 
   answer(rec) {
-    if (rec.method === 'OPTIONS') return { status: 204, headers: { 'access-control-allow-origin': '*', 'access-control-allow-headers': '*' } };
+    if (rec.method === 'OPTIONS') return preflight(rec);
     const key = (rec.headers.authorization || '').replace(/^Bearer /, '');
     if (!this.keys.has(key)) {
       return json(401, { error: { message: 'Incorrect API key provided.', type: 'invalid_request_error', param: null, code: 'invalid_api_key' } });
