@@ -23,7 +23,8 @@
 //   el.designV1       false: /v1/text-to-voice/design and /v1/text-to-voice answer 404,
 //                     so the page must fall back to the older paths
 //   el.requests       every request seen, as records of http.mjs `record`
-//                     ({ method, url, host, path, query, headers, body, json, form }),
+//                     ({ method, url, host, path, query, headers, body, json, form,
+//                     parts: a multipart body's [name, value] pairs in body order }),
 //                     with the answer given as `response` ({ status, headers, body })
 //   el.delay          ms (or a function of the record) each answer is held back;
 //                     0 at first
@@ -158,6 +159,11 @@ export class FakeElevenLabs extends FakeService {
     const f = rec.form || {};
     if (!this.voice(id)) return notFound('voice');
     if (!f.audio || typeof f.audio !== 'object') return bad('audio file is required');
+    const model = this.state.models.find((m) => m.model_id === f.model_id);
+    if (!model || !model.can_do_voice_conversion) return bad(`Model ${f.model_id} cannot do voice conversion`);
+    if (f.voice_settings !== undefined) {
+      try { JSON.parse(f.voice_settings); } catch { return bad('voice_settings must be JSON'); }
+    }
     return this.audio(rec, f.audio.filename || 'sts', Math.max(1, Math.ceil(f.audio.size / 1000)));
   }
 

@@ -6,13 +6,13 @@ const CORS = {
   'access-control-expose-headers': '*',
 };
 
-// Parts of a multipart/form-data body: text fields as text, files as
-// { filename, type, size, bytes }. Repeated names collect into arrays.
-function parseMultipart(body, contentType) {
+// Parts of a multipart/form-data body in body order, as [name, value]: text fields
+// as text, files as { filename, type, size, bytes }.
+function multipartParts(body, contentType) {
   const m = /boundary=(?:"([^"]+)"|([^;]+))/i.exec(contentType || '');
-  if (!m || !body) return {};
+  if (!m || !body) return [];
   const sep = Buffer.from(`--${m[1] || m[2]}`);
-  const fields = {};
+  const parts = [];
   let at = body.indexOf(sep);
   while (at >= 0) {
     const start = at + sep.length;
@@ -29,9 +29,18 @@ function parseMultipart(body, contentType) {
     const value = filename !== undefined
       ? { filename, type: type || '', size: bytes.length, bytes }
       : bytes.toString('utf8');
+    parts.push([name, value]);
+    at = next;
+  }
+  return parts;
+}
+
+// The parts by name; repeated names collect into arrays.
+function formFields(parts) {
+  const fields = {};
+  for (const [name, value] of parts) {
     if (name in fields) fields[name] = [].concat(fields[name], value);
     else fields[name] = value;
-    at = next;
   }
   return fields;
 }
@@ -43,10 +52,14 @@ export function recordOf(method, href, headers, body) {
   const type = headers['content-type'] || '';
   let json;
   let form;
+  let parts;
   if (body && type.includes('application/json')) {
     try { json = JSON.parse(body.toString('utf8')); } catch { json = undefined; }
   }
-  if (body && type.includes('multipart/form-data')) form = parseMultipart(body, type);
+  if (body && type.includes('multipart/form-data')) {
+    parts = multipartParts(body, type);
+    form = formFields(parts);
+  }
   return {
     method,
     url: url.href,
@@ -57,6 +70,7 @@ export function recordOf(method, href, headers, body) {
     body,
     json,
     form,
+    parts,
   };
 }
 
