@@ -135,22 +135,25 @@
     '@keyframes fwshowB{0%,74.9%{opacity:0}75%,100%{opacity:1}}',
   ].join('\n');
 
-  const EDITION = 'Windows \u00b7 1.0.0';
+  // The platform this program runs on, named where the web page names its edition.
+  const PLATFORM = 'Linux';
+  const EDITION = PLATFORM + ' \u00b7 1.0.0';
 
   // Web wording to desktop wording; each replacement works on the result of the one before.
   const REWRITES = [
     [/Version 1\.0(\.[01])?(?![.\d])/g, 'Version 1.0.0'],
-    [/(Version [0-9.]+) \u00b7 (Web|Browser)\b/g, '$1 \u00b7 Windows'],
+    [/(Version [0-9.]+) \u00b7 (Web|Browser)\b/g, '$1 \u00b7 ' + PLATFORM],
     [/Webversion[.:]\s*/g, ''],
     [/ Die Mac-App [^.]*\./g, ''],
     [/in (diesem|deinem) Browser/g, 'auf diesem PC'],
     [/ im Browser/g, ' in der App'],
     [/ \(Internet oder Browser blockiert die Anfrage\)/g, ' (bitte Internet pr\u00fcfen)'],
     [/ und Chrome oder Safari nutzen/g, ''],
-    [/\u00b7 Windows \u00b7 macOS/g, '\u00b7 Windows'],
-    [/\u00b7 macOS \u00b7 Windows/g, '\u00b7 Windows'],
+    // A list of the desktop editions (the one made above included) names this one alone.
+    [/\u00b7 (Windows|Linux) \u00b7 macOS/g, '\u00b7 ' + PLATFORM],
+    [/\u00b7 macOS \u00b7 (Windows|Linux)/g, '\u00b7 ' + PLATFORM],
     [/^(\s*)(Web|Browser|macOS) \u00b7 (\d+\.\d+(\.\d+)?)(\s*)$/, '$1' + EDITION + '$5'],
-    [/Browser-Version/g, 'Windows-Version'],
+    [/Browser-Version/g, PLATFORM + '-Version'],
     [/\s*[^.!?\n]*Mac-App[^.!?\n]*[.!?]/g, ''],
   ];
 

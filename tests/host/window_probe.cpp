@@ -41,6 +41,7 @@ const std::map<std::string, std::string> kScenarios = {
         frameDesktopScript: frame.contentWindow.__kestrinWin === 1,
         fetchStatus: prices.status, fetchType: prices.headers.get('content-type'),
         bodyBackground: getComputedStyle(document.documentElement).backgroundColor,
+        edition: document.getElementById('edition').textContent, version: document.getElementById('ver').textContent,
       };)JS"},
     {"storage-set", "localStorage.setItem('probe', 'kept'); return localStorage.getItem('probe');"},
     {"storage-get", "return localStorage.getItem('probe');"},

@@ -120,6 +120,8 @@ TEST_F(RealWindow, OpensTheStudioMaximizedOnItsPrivateOrigin) {
   EXPECT_EQ(p["frameDesktopScript"], false);
   EXPECT_EQ(p["fetchStatus"], 200);
   EXPECT_EQ(p["fetchType"], "application/json");
+  EXPECT_EQ(p["edition"], "Linux · 1.0.0");
+  EXPECT_EQ(p["version"], "Version 1.0.0 · Linux");
 }
 
 TEST_F(RealWindow, AFailingSetupHookEndsWithCode7) {

@@ -52,12 +52,12 @@ describe('text rewriting', () => {
     ['Version 1.0.1', 'Version 1.0.0'],
     ['Version 1.0.2', 'Version 1.0.2'],
     ['Version 1.05', 'Version 1.05'],
-    ['Version 1.0.0 · Web', 'Version 1.0.0 · Windows'],
-    ['Version 1.0 · Browser', 'Version 1.0.0 · Windows'],
+    ['Version 1.0.0 · Web', 'Version 1.0.0 · Linux'],
+    ['Version 1.0 · Browser', 'Version 1.0.0 · Linux'],
     ['Version 2.3 · Webseite', 'Version 2.3 · Webseite'],
-    ['Version 1.0 · Web · macOS', 'Version 1.0.0 · Windows'],
+    ['Version 1.0 · Web · macOS', 'Version 1.0.0 · Linux'],
     ['Webversion: Läuft ohne Installation.', 'Läuft ohne Installation.'],
-    ['Webversion. Browser · 2.3', 'Windows · 1.0.0'],
+    ['Webversion. Browser · 2.3', 'Linux · 1.0.0'],
     ['Webversion · 1.0', 'Webversion · 1.0'],
     ['Läuft überall. Die Mac-App gibt es im Store. Viel Spaß.', 'Läuft überall. Viel Spaß.'],
     ['Deine Keys bleiben in diesem Browser.', 'Deine Keys bleiben auf diesem PC.'],
@@ -66,13 +66,13 @@ describe('text rewriting', () => {
     ['Keine Verbindung zu ElevenLabs (Internet oder Browser blockiert die Anfrage).',
       'Keine Verbindung zu ElevenLabs (bitte Internet prüfen).'],
     ['Bitte Pop-ups erlauben und Chrome oder Safari nutzen.', 'Bitte Pop-ups erlauben.'],
-    ['Kestrin · Windows · macOS', 'Kestrin · Windows'],
-    ['Kestrin · macOS · Windows', 'Kestrin · Windows'],
-    ['  Browser · 2.3  ', '  Windows · 1.0.0  '],
-    ['macOS · 1.2.3', 'Windows · 1.0.0'],
+    ['Kestrin · Windows · macOS', 'Kestrin · Linux'],
+    ['Kestrin · macOS · Windows', 'Kestrin · Linux'],
+    ['  Browser · 2.3  ', '  Linux · 1.0.0  '],
+    ['macOS · 1.2.3', 'Linux · 1.0.0'],
     ['Web · 2', 'Web · 2'],
     ['Mehr: Web · 2.3', 'Mehr: Web · 2.3'],
-    ['Neu in der Browser-Version 1.0', 'Neu in der Windows-Version 1.0.0'],
+    ['Neu in der Browser-Version 1.0', 'Neu in der Linux-Version 1.0.0'],
     ['Fertig. Hol dir auch die Mac-App! Danke.', 'Fertig. Danke.'],
     ['Erste Zeile\nDie Mac-App folgt.', 'Erste Zeile'],
     ['Die Mac-App ist da.', ''],
@@ -115,7 +115,7 @@ describe('text rewriting', () => {
       return [text('c1'), text('c2'), text('c3'), late.textContent, text('p'), text('tpl')];
     });
     assert.deepEqual(seen,
-      ['Windows · 1.0.0', 'Webversion · 1.0', 'Beta', 'Webversion · 1.0', 'Läuft im Browser', 'Läuft in der App']);
+      ['Linux · 1.0.0', 'Webversion · 1.0', 'Beta', 'Webversion · 1.0', 'Läuft im Browser', 'Läuft in der App']);
     await t.close();
   });
 });
@@ -195,8 +195,8 @@ describe('desktop look', () => {
     });
     assert.deepEqual(s, {
       back: 'none', dots: 'none', dotsInline: 'important', radius: '0px', shadow: 'none', full: true, flex: '1',
-      bg: 'rgb(28, 28, 30)', bgImage: 'none', pad: '0px', chip: 'Windows · 1.0.0',
-      ver: 'Version 1.0.0 · Windows', err: 'Keine Verbindung zu ElevenLabs (bitte Internet prüfen).', logos: 1,
+      bg: 'rgb(28, 28, 30)', bgImage: 'none', pad: '0px', chip: 'Linux · 1.0.0',
+      ver: 'Version 1.0.0 · Linux', err: 'Keine Verbindung zu ElevenLabs (bitte Internet prüfen).', logos: 1,
     });
     await t.close();
   });
@@ -644,7 +644,7 @@ describe('once per document', () => {
     await t.page.addScriptTag({ content: script });
     const s = await t.page.evaluate(async () => [document.getElementById('c').textContent,
       await (await fetch('/api/late')).text()]);
-    assert.deepEqual(s, ['Windows · 1.0.0', `${PORTAL}/api/late`]);
+    assert.deepEqual(s, ['Linux · 1.0.0', `${PORTAL}/api/late`]);
     await t.close();
   });
 });
