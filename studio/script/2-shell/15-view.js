@@ -2,7 +2,6 @@
 const VIEWS = ['tts', 'sts', 'voices', 'design', 'clone', 'history', 'keys'];
 let VIEW = 'tts';
 let BACK = 'tts';
-let histLoaded = false;
 
 function showView(v) {
   if (v === 'voices' && (VIEW === 'tts' || VIEW === 'sts')) BACK = VIEW;
@@ -10,11 +9,8 @@ function showView(v) {
   for (const b of document.querySelectorAll('.side .nav')) b.classList.toggle('on', b.dataset.v === v);
   for (const n of VIEWS) $('v-' + n).hidden = n !== v;
   if (stopCur) stopCur();  // the playing audio's stop, if any
-  if (v === 'voices' && typeof drawVoices === 'function') drawVoices();
-  if (v === 'history' && !histLoaded) {
-    histLoaded = true;
-    if (typeof loadHist === 'function') loadHist(true);
-  }
+  if (v === 'voices') drawVoices();
+  if (v === 'history') histShow();
   if (v === 'tts') setTimeout(() => $('txt').focus(), 60);
 }
 

@@ -1,6 +1,6 @@
 // Page start-up: the setup screen without an ElevenLabs key, else the studio with
 // the user's last settings. Runs again after the first key is saved and after the
-// last one is deleted. Later sections that have not landed yet are skipped.
+// last one is deleted.
 
 const SETUP = {
   title: 'ElevenLabs-Key eingeben',
@@ -19,7 +19,7 @@ function hasElKey() {
 function reloadAccount() {
   loadSub();
   loadModels();
-  if (typeof reloadVoices === 'function') reloadVoices();
+  reloadVoices();
 }
 
 function start() {
@@ -49,7 +49,7 @@ function restoreSettings() {
   $('seed').value = LS.get('snl-seed');
   if (typeof stsVoice === 'function') stsVoice();
   const tab = LS.get('snl-tab') === 'fav' ? 'fav' : 'mine';
-  if (typeof TAB !== 'undefined') TAB = tab;
+  TAB = tab;
   for (const b of document.querySelectorAll('#v-voices .tab')) b.classList.toggle('on', b.dataset.t === tab);
   const v = storedVoice();
   if (v) setVoice(v, true);

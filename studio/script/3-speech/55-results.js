@@ -19,9 +19,14 @@ function webSave(blob, name) {
   setTimeout(() => URL.revokeObjectURL(u), 60000);
 }
 
-function resultBase(voice, text, n) {
+// "Sonnelo_", the voice and the first five words; result rows add their number.
+function fileStem(voice, text) {
   const words = String(text).split(/\s+/).filter(Boolean).slice(0, 5).join(' ');
-  return 'Sonnelo_' + slug(voice) + '_' + slug(words) + '_' + String(n).padStart(2, '0');
+  return 'Sonnelo_' + slug(voice) + '_' + slug(words);
+}
+
+function resultBase(voice, text, n) {
+  return fileStem(voice, text) + '_' + String(n).padStart(2, '0');
 }
 
 function resultTitle(text) {

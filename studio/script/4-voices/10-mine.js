@@ -18,7 +18,7 @@ async function loadMine() {
     try { r = await elJ(OPS.voices(token)); } catch (e) { first = e; break; }
     list.push(...voicesIn(r));
     token = r && r.next_page_token ? String(r.next_page_token) : '';
-    if (!r.has_more || !token) break;
+    if (!(r && r.has_more) || !token) break;
   }
   if (first && !list.length) {
     try { list.push(...voicesIn(await elJ(OPS.voicesOld()))); } catch { throw first; }

@@ -18,12 +18,12 @@ function layout(page) {
     const row = document.createElement('div');
     row.className = 'vrow';
     row.innerHTML = '<button class="play"></button><div class="av s">A</div><div class="nm"><b><span>Name</span></b></div><div class="act"></div>';
-    document.querySelector('#vlist').append(row);
     const item = document.createElement('div');
     item.className = 'item';
     item.innerHTML = '<button class="play"></button><div class="mid"><b>T</b></div><div class="dl"><button class="btn">WAV</button></div>';
     document.querySelector('#res').append(item);
     showView('voices');
+    document.querySelector('#vlist').append(row);
     const vrow = [cols(row), getComputedStyle(row.querySelector('.av')).display];
     showView('tts');
     const dl = item.querySelector('.dl').getBoundingClientRect();

@@ -2,7 +2,7 @@
 // chunk requests, the three ways of joining, failures and the balance refresh.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { until } from './bench/index.mjs';
+import { FakeElevenLabs, until } from './bench/index.mjs';
 import { ANNA, BERND, openSpeech, results, runAndConfirm, sentences, sha, smallModel, startBench, ttsCalls } from './speech-helpers.mjs';
 
 let bench;
@@ -22,7 +22,8 @@ test('checks before a run: empty text, no voice, too little credit, a declined d
     await s.close();
   });
   await t.test('no voice chosen', async () => {
-    const s = await openSpeech(bench, { voice: null, text: 'Hallo.' });
+    // An account without voices of its own, so that none is chosen for the user.
+    const s = await openSpeech(bench, { voice: null, text: 'Hallo.', el: new FakeElevenLabs({ voices: [] }) });
     await s.page.click('#go');
     assert.deepEqual(await msg(s), { text: 'Bitte zuerst eine Stimme wählen.', cls: 'msg err' });
     assert.equal(await s.page.evaluate(() => VIEW), 'voices');

@@ -116,8 +116,11 @@ test('counter and hint while typing', async () => {
 });
 
 test('the voice card and settings: stored settings win, reset, speed limits', async () => {
+  // The service's settings of the voice, which its own-voice list brings at start-up.
+  const settings = { stability: 0.2, similarity_boost: 0.6, style: 0.3, speed: 1.5, use_speaker_boost: false };
   const el = new FakeElevenLabs();
-  const voice = { ...ANNA, settings: { stability: 0.2, similarity_boost: 0.6, style: 0.3, speed: 1.5, use_speaker_boost: false } };
+  el.state.voices[0].settings = settings;
+  const voice = { ...ANNA, settings };
   const s = await openSpeech(bench, { el, voice, storage: { 'snl-set-vAnnaDe01': { stab: 0.9, speed: 0.8 } } });
   const shown = () => s.page.evaluate(() => ({ ...getVals(), txt: ['stabV', 'simV', 'styleV', 'speedV'].map((id) => $(id).textContent) }));
   assert.deepEqual(await s.page.evaluate(() => [$('curAv').textContent, $('curName').textContent, $('curMeta').textContent, $('msg').textContent]),

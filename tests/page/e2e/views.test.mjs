@@ -68,13 +68,11 @@ describe('view switch', () => {
 
   test('the history loads the first time its view opens, and only then', async () => {
     const h = await bench.open({ key: true });
-    assert.equal(await h.page.evaluate(() => histLoaded), false);
+    await h.page.waitForTimeout(300);
+    assert.equal(h.el.calls('GET /v1/history').length, 0);
     for (const v of ['history', 'tts', 'history', 'keys', 'history']) await h.page.click(`.side .nav[data-v=${v}]`);
-    assert.equal(await h.page.evaluate(() => histLoaded), true);
-    if (await h.page.evaluate(() => typeof loadHist === 'function')) {
-      await h.page.waitForTimeout(300);
-      assert.equal(h.el.calls('GET /v1/history').length, 1);
-    }
+    await h.page.waitForTimeout(300);
+    assert.equal(h.el.calls('GET /v1/history').length, 1);
     await h.close();
   });
 });
