@@ -47,6 +47,10 @@ const Table& site() {
       {"/assets/a b.css", "spaced"},
       {"/about.html", "about"},
       {"/Case.html", "upper"},
+      // Names that only a second decoding would reach.
+      {"/50%.txt", "decoded twice"},
+      {"/50%25.txt", "decoded once"},
+      {"/sonnelo%2Findex.html", "slash decoded once"},
   });
   return t;
 }
@@ -77,6 +81,10 @@ TEST(FileServer, AnswersEveryRequestByTheLookupRules) {
       {"/case.html", "start", "text/html"},  // keys are case-sensitive
       {"/assets/%zz", "start", "text/html"},
       {"/sonnelo//", "start", "text/html"},
+      // The web view hands the path over still encoded, so it is decoded exactly once.
+      {"/50%2525.txt", "decoded once", "text/plain"},
+      {"/sonnelo%252Findex.html", "slash decoded once", "text/html"},
+      {"/sonnelo%2Findex.html", "studio", "text/html"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

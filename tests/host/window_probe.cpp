@@ -33,6 +33,8 @@ const std::map<std::string, std::string> kScenarios = {
       frame.src = '/sonnelo/manifest.webmanifest';
       await new Promise((ok) => { frame.onload = ok; document.body.appendChild(frame); });
       const prices = await fetch('/assets/kestrin-prices.json');
+      const text = async (path) => (await fetch(path)).text();
+      const startPage = await text('/index.html');
       return {
         href: location.href, origin: location.origin, secure: isSecureContext,
         title: document.title,
@@ -42,6 +44,9 @@ const std::map<std::string, std::string> kScenarios = {
         fetchStatus: prices.status, fetchType: prices.headers.get('content-type'),
         bodyBackground: getComputedStyle(document.documentElement).backgroundColor,
         edition: document.getElementById('edition').textContent, version: document.getElementById('ver').textContent,
+        // A second decoding would find the studio page and the price list.
+        encodedSlash: (await text('/sonnelo%252Findex.html')) === startPage,
+        encodedDot: (await text('/assets/kestrin-prices%252Ejson')) === startPage,
       };)JS"},
     {"storage-set", "localStorage.setItem('probe', 'kept'); return localStorage.getItem('probe');"},
     {"storage-get", "return localStorage.getItem('probe');"},

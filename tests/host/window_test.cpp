@@ -122,6 +122,8 @@ TEST_F(RealWindow, OpensTheStudioMaximizedOnItsPrivateOrigin) {
   EXPECT_EQ(p["fetchType"], "application/json");
   EXPECT_EQ(p["edition"], "Linux · 1.0.0");
   EXPECT_EQ(p["version"], "Version 1.0.0 · Linux");
+  EXPECT_EQ(p["encodedSlash"], true);
+  EXPECT_EQ(p["encodedDot"], true);
 }
 
 TEST_F(RealWindow, AFailingSetupHookEndsWithCode7) {
