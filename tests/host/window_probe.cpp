@@ -2,9 +2,14 @@
 // probe that waits for the studio page, runs one scenario's script in it, prints
 // what it found as one JSON line and closes the window.
 //   window_probe <scenario> [--connect-to host:port:host:port --ca file.pem] [--out file]
+//                [--proxy uri --cert file.pem --hosts a,b,...] [--script file.js]
+// --proxy sends the web view's outside requests to a loopback stand-in whose certificate
+// (--cert) is trusted for --hosts; --script runs that file's text as the scenario.
 #include "app/host_main.h"
 #include "app/main_window.h"
 #include "framework/fault.h"
+#include "probe_calls.h"
+#include "probe_network.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -15,11 +20,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct Options {
-  std::string scenario, connect_to, ca_file, out;
+  std::string scenario, connect_to, ca_file, out, proxy, cert_file, hosts, script;
 };
 
 Options options;
@@ -139,11 +145,18 @@ void close_main(fw::App& app) {
   gtk_window_close(GTK_WINDOW(top));
 }
 
-void run_scenario(fw::App& app) {
-  WebKitWebView* view = app.web_view("main");
+std::string read_file(const std::string& path);
+
+std::string scenario_script() {
+  if (!options.script.empty()) return read_file(options.script);
   auto it = kScenarios.find(options.scenario);
   if (it == kScenarios.end()) fw::fault("unknown scenario " + options.scenario);
-  const std::string body = "return JSON.stringify(await (async () => {" + it->second + "})());";
+  return it->second;
+}
+
+void run_scenario(fw::App& app) {
+  WebKitWebView* view = app.web_view("main");
+  const std::string body = "return JSON.stringify(await (async () => {" + scenario_script() + "})());";
   webkit_web_view_call_async_javascript_function(
       view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -211,8 +224,19 @@ void on_studio_ready(fw::App& app) {
   }, &app);
 }
 
+std::vector<std::string> split_hosts(const std::string& list) {
+  std::vector<std::string> hosts;
+  std::stringstream in(list);
+  for (std::string host; std::getline(in, host, ',');) hosts.push_back(host);
+  return hosts;
+}
+
 fw::Status setup(fw::App& app) {
+  // Before the window exists, so that the studio's first requests already take this road.
+  if (!options.proxy.empty())
+    probe::route_through_fakes(app.web_context(), options.proxy, options.cert_file, split_hosts(options.hosts));
   if (auto error = app::setup_main_window(app)) return error;
+  probe::answer_scenario_calls(app.web_view("main"));
   // A second window `main` cannot be made: the hook's error takes the fault path.
   if (options.scenario == "setup-fails") return app::setup_main_window(app);
   WebKitWebView* view = app.web_view("main");
@@ -247,6 +271,10 @@ int main(int argc, char** argv) {
     if (flag == "--connect-to") options.connect_to = argv[i + 1];
     else if (flag == "--ca") options.ca_file = argv[i + 1];
     else if (flag == "--out") options.out = argv[i + 1];
+    else if (flag == "--proxy") options.proxy = argv[i + 1];
+    else if (flag == "--cert") options.cert_file = argv[i + 1];
+    else if (flag == "--hosts") options.hosts = argv[i + 1];
+    else if (flag == "--script") options.script = argv[i + 1];
   }
   static relay::ClientConfig relay_config = relay::default_config();
   if (!options.ca_file.empty()) {

@@ -1,0 +1,77 @@
+#include "probe_calls.h"
+
+#include "framework/gobject_ptr.h"
+
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace probe {
+namespace {
+
+struct Downloads {
+  int started = 0, finished = 0, failed = 0;
+} downloads;
+
+void count_downloads(WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     ++downloads.started;
+                     // The engine ends a failed download with "failed" and then "finished".
+                     g_signal_connect(download, "failed", G_CALLBACK(+[]() { ++downloads.failed; }), nullptr);
+                     g_signal_connect(download, "finished", G_CALLBACK(+[]() { ++downloads.finished; }), nullptr);
+                   }),
+                   nullptr);
+}
+
+// XTest moves the pointer and presses the button in the X server itself, so the click
+// comes through GTK and the engine exactly as a user's does.
+void click_at(WebKitWebView* view, double x, double y) {
+  GtkWidget* widget = GTK_WIDGET(view);
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  int tx = 0, ty = 0, ox = 0, oy = 0;
+  gtk_widget_translate_coordinates(widget, top, static_cast<int>(x), static_cast<int>(y), &tx, &ty);
+  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+  Display* display = gdk_x11_display_get_xdisplay(gtk_widget_get_display(widget));
+  XTestFakeMotionEvent(display, -1, ox + tx, oy + ty, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, 30);
+  XTestFakeButtonEvent(display, 1, False, 30);
+  XFlush(display);
+}
+
+nlohmann::json answer(WebKitWebView* view, const nlohmann::json& ask) {
+  if (ask.contains("click")) {
+    click_at(view, ask["click"][0].get<double>(), ask["click"][1].get<double>());
+    return true;
+  }
+  if (ask.contains("downloads"))
+    return {{"started", downloads.started}, {"finished", downloads.finished}, {"failed", downloads.failed}};
+  return nullptr;
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer view) {
+  fw::GCharPtr text(jsc_value_to_json(message, 0));
+  const auto ask = nlohmann::json::parse(text ? text.get() : "null", nullptr, false);
+  const auto out = answer(static_cast<WebKitWebView*>(view), ask);
+  if (out.is_null()) {
+    webkit_script_message_reply_return_error_message(reply, ("probe: cannot answer " + ask.dump()).c_str());
+  } else {
+    auto value = fw::adopt(jsc_value_new_from_json(jsc_value_get_context(message), out.dump().c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void answer_scenario_calls(WebKitWebView* view) {
+  count_downloads(webkit_web_view_get_context(view));
+  WebKitUserContentManager* ucm = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "probe", nullptr);
+  g_signal_connect(ucm, "script-message-with-reply-received::probe", G_CALLBACK(on_message), view);
+}
+
+}  // namespace probe
