@@ -18,7 +18,7 @@ BodySink::Step BodySink::add(std::string_view chunk) {
     error_ = std::move(*failure);
     return Step::Failed;
   }
-  return body_.size() == limit_ ? Step::Full : Step::More;
+  return gunzip_->cut() ? Step::Full : Step::More;
 }
 
 std::optional<std::string> BodySink::finish() const {

@@ -16,7 +16,8 @@ class BodySink {
 
   BodySink(bool gzip, std::size_t limit);
 
-  // Full: the limit is reached and the rest is not wanted. Failed: see error().
+  // Full: the body is longer than the limit, cut there; the rest is not wanted.
+  // Failed: see error().
   Step add(std::string_view chunk);
 
   // The read error once the body ended (a gzip member cut short), if any.

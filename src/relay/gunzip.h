@@ -17,11 +17,14 @@ class Gunzip {
   Gunzip& operator=(const Gunzip&) = delete;
   ~Gunzip();
 
-  // Decodes `in` and appends to `out` until `out` holds `limit` bytes; concatenated
-  // gzip members follow each other. Answers the error text of corrupt data.
+  // Decodes `in` and appends to `out`, at most `limit` bytes; concatenated gzip members
+  // follow each other. Answers the error text of corrupt data, whatever the pieces.
   std::optional<std::string> feed(std::string_view in, std::string& out, std::size_t limit);
 
-  // The error text when the input stopped inside a gzip member.
+  // The decoded body is longer than the limit: the rest is not wanted.
+  bool cut() const { return cut_; }
+
+  // The error text when the input stopped inside a gzip member that was not cut.
   std::optional<std::string> finish() const;
 
  private:
@@ -30,6 +33,7 @@ class Gunzip {
   z_stream stream_{};
   bool ready_ = false;     // inflateInit2 succeeded
   bool inside_ = false;    // a member has begun and not ended
+  bool cut_ = false;       // a decoded byte lay past the limit
 };
 
 }  // namespace relay
