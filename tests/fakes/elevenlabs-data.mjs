@@ -97,3 +97,10 @@ export function defaultLibrary(n = 75) {
     };
   });
 }
+
+// An account of `n` own voices, the first three of them the default ones.
+export function manyVoices(n) {
+  const more = Array.from({ length: Math.max(0, n - 3) }, (_, i) => ownVoice(`vMany${String(i).padStart(5, '0')}`,
+    `Stimme ${i}`, i % 4 ? 'cloned' : 'premade', { gender: GENDERS[i % 3], age: AGES[i % 3], language: LANGUAGES[i % 5], use_case: USES[i % 6] }, `Beschreibung ${i}`));
+  return [...defaultVoices(), ...more].slice(0, n);
+}

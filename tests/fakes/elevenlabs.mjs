@@ -28,6 +28,8 @@
 //                     with the answer given as `response` ({ status, headers, body })
 //   el.delay          ms (or a function of the record) each answer is held back;
 //                     0 at first
+//   el.hold(match)    holds back matching answers until the returned release() is
+//                     called (same match forms as fail)
 //   el.calls(match)   the records that match (same match forms as fail)
 //   el.last(match)    the last of them
 //   el.handle(record) the answer for a record (used by install.mjs)

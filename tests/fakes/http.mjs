@@ -164,9 +164,27 @@ export class FakeService {
   constructor() {
     this.requests = [];
     this.failures = new Failures();
+    this.holds = [];
   }
 
   fail(match, kind, times) { this.failures.add(match, kind, times); }
+
+  // Holds back the answers of matching requests until release() is called, so that
+  // answers can be made to arrive in another order than their requests.
+  hold(match) {
+    let release;
+    const gate = new Promise((ok) => { release = ok; });
+    this.holds.push({ match, gate });
+    return () => {
+      this.holds = this.holds.filter((h) => h.gate !== gate);
+      release();
+    };
+  }
+
+  // What the answer to a request waits for: the holds in force when it came.
+  heldBy(rec) {
+    return Promise.all(this.holds.filter((h) => matches(h.match, rec)).map((h) => h.gate));
+  }
   calls(match) { return this.requests.filter((r) => matches(match, r)); }
   last(match) { return this.calls(match).at(-1); }
 

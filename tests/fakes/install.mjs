@@ -2,7 +2,8 @@
 // ElevenLabs API and its preview host, the exchange-rate service and OpenAI. Any
 // other outside request fails as if offline, so no test reaches the network. Each
 // logged request keeps its answer as `response`; a fake's `delay` (ms, or a function of
-// the request) holds its answers back like a service that takes its time.
+// the request) holds its answers back like a service that takes its time, and its
+// `hold(match)` until the test releases them.
 //   const fakes = await installFakes(context, { el, fx, openai })  (each optional;
 //   new ones are made when missing) -> { el, fx, openai }
 import { answer, record } from './http.mjs';
@@ -32,6 +33,7 @@ export async function installFakes(context, given = {}) {
     rec.response = res;
     const wait = typeof fake.delay === 'function' ? fake.delay(rec) : fake.delay;
     if (wait > 0) await new Promise((ok) => setTimeout(ok, wait));
+    await fake.heldBy(rec);
     return answer(route, res);
   });
   return fakes;
