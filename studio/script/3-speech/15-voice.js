@@ -156,9 +156,12 @@ function labelsOf(v) {
   return out.slice(0, 6);
 }
 
+// A blob: address dies with the page; the next own-voice load brings the service's one.
+const storableVoice = (v) => (v.preview_url.startsWith('blob:') ? { ...v, preview_url: '' } : v);
+
 function setVoice(v, quiet) {
   VOICE = { ...slim(v), settings: v.settings && typeof v.settings === 'object' ? v.settings : null };
-  LS.set('snl-voice', JSON.stringify(VOICE));
+  LS.set('snl-voice', JSON.stringify(storableVoice(VOICE)));
   $('curAv').textContent = initials(VOICE.name);
   $('curName').textContent = VOICE.name;
   const labels = labelsOf(v);
