@@ -13,8 +13,8 @@ struct ParsedUrl {
   std::string text;                 // the full address, fragment included
 };
 
-// The web view has already normalised the address (scheme and http(s) hosts in
-// lower case); an address that does not parse gives nothing.
+// Reads scheme and host as the WHATWG URL Standard does, as the web view itself
+// does; `text` stays as given. An address that does not parse gives nothing.
 std::optional<ParsedUrl> parse_url(std::string_view text);
 
 // Matches `text` against a pattern in which `*` stands for any text.

@@ -33,6 +33,11 @@ TEST(NavigationGuard, DecidesEveryKindOfAddress) {
       {"https://example.com/page?q=1#frag", false, true},
       {"https://example.com/50%", false, true},
       {"https://example.com/a#b%zz", false, true},
+      // The host runs to "/", "?", "#" or the port, so these are outside hosts.
+      {"https://a.localhost;.evil.invalid/x", false, true},
+      {"https://;x.evil.com/", false, true},
+      {"https://evil.com\\@a.localhost/", false, true},
+      {"https://user@a.localhost:99/", true, false},
       {"ftp://example.com/file", true, false},
       {"ws://example.com/socket", true, false},
   };
