@@ -1,0 +1,104 @@
+// Sparks behind the violet action buttons: a few rise from each button at rest, and a
+// click bursts into many. A button whose view is hidden keeps its sparks where they are
+// and costs nothing until it is shown again.
+
+const SPARK = {
+  ambientMax: 26,          // bursts may exceed it; no ambient spark is added until below
+  burst: 40,
+  odds: 0.3, oddsDisabled: 0.12,
+  gravity: 0.03,           // for the larger sparks only
+  colours: ['#D4B5FE', '#B48AF7'],
+  glow: '#B48AF7',
+  padX: 30, padY: 40,      // the canvas reaches this far past the button
+};
+
+const randIn = (lo, hi) => lo + Math.random() * (hi - lo);
+
+// Rises from just above the button's bottom edge, somewhere along its width.
+function ambientSpark(W, H) {
+  return {
+    x: randIn(SPARK.padX, W - SPARK.padX), y: H - SPARK.padY - 4,
+    vx: randIn(-0.125, 0.125), vy: -randIn(0.25, 0.8),
+    l: 1, d: randIn(0.006, 0.016), r: randIn(0.6, 1.8),
+  };
+}
+
+// Flies out of the canvas centre in any direction, pushed 1 px per frame upwards.
+function burstSpark(W, H) {
+  const a = randIn(0, 2 * Math.PI), s = randIn(1.5, 5);
+  return {
+    x: W / 2, y: H / 2, vx: Math.cos(a) * s, vy: Math.sin(a) * s - 1,
+    l: 1, d: randIn(0.018, 0.038), r: randIn(1, 2.8),
+  };
+}
+
+// One frame for a button's sparks: moves, ages and draws them newest first.
+function drawSparks(ctx, parts) {
+  ctx.shadowBlur = 6;
+  ctx.shadowColor = SPARK.glow;
+  for (let i = parts.length - 1; i >= 0; i--) {
+    const p = parts[i];
+    p.x += p.vx;
+    p.y += p.vy;
+    if (p.r > 1.5) p.vy += SPARK.gravity;
+    p.l -= p.d;
+    if (p.l <= 0) {
+      parts.splice(i, 1);
+      continue;
+    }
+    ctx.globalAlpha = p.l * 0.9;
+    ctx.fillStyle = SPARK.colours[Math.random() < 0.5 ? 0 : 1];
+    ctx.beginPath();
+    ctx.arc(p.x, p.y, p.r, 0, 2 * Math.PI);
+    ctx.fill();
+  }
+  ctx.globalAlpha = 1;
+}
+
+function kestrinMagic(btn) {
+  const cv = document.createElement('canvas');
+  cv.setAttribute('aria-hidden', 'true');
+  btn.parentElement.prepend(cv);
+  if (matchMedia('(prefers-reduced-motion: reduce)').matches) return;
+  const ratio = Math.min(window.devicePixelRatio || 1, 2);
+  const ctx = cv.getContext('2d');
+  const parts = [];
+  let W = 0, H = 0, running = false;
+
+  const size = () => {
+    W = cv.clientWidth;
+    H = cv.clientHeight;
+    cv.width = W * ratio;
+    cv.height = H * ratio;
+    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+  };
+  btn.addEventListener('click', () => {
+    for (let i = 0; i < SPARK.burst; i++) parts.push(burstSpark(W, H));
+  });
+  const observer = window.ResizeObserver ? new ResizeObserver(() => { size(); run(); }) : null;
+  // A hidden button stops its loop when the resize observer will restart it on showing.
+  const frame = () => {
+    if (!W || !btn.getClientRects().length) {
+      running = !observer;
+      if (running) requestAnimationFrame(frame);
+      return;
+    }
+    ctx.clearRect(0, 0, W, H);
+    if (parts.length < SPARK.ambientMax && Math.random() < (btn.disabled ? SPARK.oddsDisabled : SPARK.odds)) {
+      parts.push(ambientSpark(W, H));
+    }
+    drawSparks(ctx, parts);
+    requestAnimationFrame(frame);
+  };
+  const run = () => {
+    if (running) return;
+    running = true;
+    requestAnimationFrame(frame);
+  };
+  size();
+  addEventListener('resize', size);
+  observer?.observe(btn.parentElement);
+  run();
+}
+
+for (const btn of document.querySelectorAll('.mbtn')) kestrinMagic(btn);
