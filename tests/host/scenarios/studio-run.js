@@ -1,0 +1,141 @@
+// The studio against the loopback fakes, played through real clicks: the start-up with a
+// stored key, a voice chosen in the voices view, a one-chunk MP3 run and a three-chunk WAV
+// run, the MP3 row played, its MP3 and WAV saved and the WAV run's WAV saved. Answers
+// what the page showed and made.
+const ask = (m) => window.webkit.messageHandlers.probe.postMessage(m);
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+async function until(what, test, ms = 20000) {
+  const end = performance.now() + ms;
+  for (;;) {
+    const v = test();
+    if (v) return v;
+    if (performance.now() > end) throw new Error('timed out waiting for ' + what + ' (status line: ' + $('msg').textContent + ')');
+    await sleep(50);
+  }
+}
+async function click(target) {
+  const el = typeof target === 'string' ? document.querySelector(target) : target;
+  if (!el) throw new Error('nothing to click: ' + target);
+  el.scrollIntoView({ block: 'center' });
+  const r = el.getBoundingClientRect();
+  await ask({ click: [r.left + r.width / 2, r.top + r.height / 2] });
+}
+async function sha256(blob) {
+  const d = await crypto.subtle.digest('SHA-256', await blob.arrayBuffer());
+  return [...new Uint8Array(d)].map((b) => b.toString(16).padStart(2, '0')).join('');
+}
+async function blobFacts(blob) {
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  const v = new DataView(bytes.buffer);
+  const riff = String.fromCharCode(...bytes.slice(0, 4)) === 'RIFF';
+  return { type: blob.type, size: bytes.length, sha256: await sha256(blob), bits: riff ? v.getUint16(34, true) : null };
+}
+// Pixels of the waveform drawn in the played colour, and drawn at all.
+function wavePixels(cv) {
+  const px = cv.getContext('2d').getImageData(0, 0, cv.width, cv.height).data;
+  let played = 0, drawn = 0;
+  for (let i = 0; i < px.length; i += 4) {
+    if (px[i + 3]) drawn++;
+    if (px[i] === 0xb4 && px[i + 1] === 0x8a && px[i + 2] === 0xf7 && px[i + 3] === 255) played++;
+  }
+  return { played, drawn };
+}
+
+// What the page hands to its rows and to the web view's downloads.
+const made = [], saved = [];
+const addResult0 = window.addResult, webSave0 = window.webSave;
+window.addResult = (res, ...rest) => { made.push(res); return addResult0(res, ...rest); };
+window.webSave = (blob, name) => { saved.push({ name, blob }); return webSave0(blob, name); };
+const media = [];
+const play0 = HTMLMediaElement.prototype.play;
+HTMLMediaElement.prototype.play = function () { media.push(this); return play0.call(this); };
+const msgs = [];
+new MutationObserver(() => msgs.push($('msg').textContent)).observe($('msg'), { childList: true, characterData: true, subtree: true });
+
+await until('the balance, the models and the voices', () => !$('bal').hidden && $('model').options.length > 0 && MINE.length > 0);
+const start = {
+  balance: $('balS').textContent, balanceTitle: $('balT').textContent,
+  models: [...$('model').options].map((o) => o.value), voices: MINE.map((v) => v.name), voice: VOICE && VOICE.name,
+  fx: PRICE.fx,
+};
+// The key form's checks, OpenAI's with its Authorization header.
+const keyChecks = {
+  elevenlabs: await validateKey('elevenlabs', JSON.parse(localStorage.getItem('fw-api-keys'))[0].key),
+  openai: await validateKey('openai', 'sk-bench0123456789abcdefOPENAI'),
+  openaiRefused: await validateKey('openai', 'sk-not-a-key'),
+};
+
+await click('.side .nav[data-v="voices"]');
+const anna = await until('the voice rows', () => document.querySelector('#vlist .vrow[data-id="vAnnaDe01"] .act .btn'));
+const rows = document.querySelectorAll('#vlist .vrow').length;
+await click(anna);
+await until('the speech view', () => VIEW === 'tts');
+const chosen = { rows, voice: VOICE.name, shown: $('curName').textContent, stored: LS.json('snl-voice').voice_id };
+
+async function run(fmt, text) {
+  $('txt').value = text;
+  $('txt').dispatchEvent(new Event('input', { bubbles: true }));
+  await click(`#fmt [data-v="${fmt}"]`);
+  await click('#go');
+  const yes = await until('the cost dialog', () => document.querySelector('.cmodal .cyes'));
+  const what = document.querySelector('.cmodal .cwhat').textContent;
+  await sleep(100);  // the dialog takes its focus 30 ms after it opens
+  const before = made.length;
+  await click(yes);
+  await until('the run to end', () => made.length > before && !busy && $('msg').textContent === '✓ Fertig', 30000);
+  const row = $('res').querySelector('.item');
+  await until('the waveform', () => row.querySelector('span').textContent.includes(' s'));
+  return { what, msg: $('msg').textContent, row };
+}
+
+function rowFacts(row) {
+  return {
+    title: row.querySelector('b').textContent, facts: row.querySelector('span').textContent,
+    buttons: [...row.querySelectorAll('.dl .btn')].map((b) => b.textContent), wave: wavePixels(row.querySelector('canvas')),
+  };
+}
+
+// Presses every save button of the row, then waits until the web view has written
+// `expected` downloads in all.
+async function saveAll(row, expected) {
+  for (const b of row.querySelectorAll('.dl .btn')) {
+    const before = saved.length;
+    await click(b);
+    await until('the page to save', () => saved.length > before);
+  }
+  const end = performance.now() + 20000;
+  let state = await ask({ downloads: true });
+  while (state.finished < expected && performance.now() < end) {
+    await sleep(100);
+    state = await ask({ downloads: true });
+  }
+  return state;
+}
+
+// One chunk as MP3; the row is played to its end through its button.
+const mp3 = await run('mp3', 'Hallo aus dem echten Fenster.');
+const mp3Row = rowFacts(mp3.row);
+const btn = mp3.row.querySelector('.play');
+await click(btn);
+const playing = await until('playback', () => media.length && btn.classList.contains('on') && media[0].currentTime > 0 && wavePixels(mp3.row.querySelector('canvas')).played > 0, 10000)
+  .then(() => true, () => false);
+await until('the end of playback', () => media.length && media[0].ended !== undefined && !btn.classList.contains('on'), 10000).catch(() => {});
+const played = {
+  playing, elements: media.length, src: media[0] && media[0].src.slice(0, 5), endedAtStart: media[0] && media[0].currentTime === 0,
+  label: btn.getAttribute('aria-label'), error: media[0] && media[0].error && media[0].error.code,
+};
+const mp3Downloads = await saveAll(mp3.row, 2);
+
+// Three chunks as WAV: the parts are decoded and joined by the engine.
+const wav = await run('wav', 'Das ist der Satz Nummer 1 hier. Das ist der Satz Nummer 2 hier. Das ist der Satz Nummer 3 hier.');
+const wavRow = rowFacts(wav.row);
+const wavDownloads = await saveAll(wav.row, 3);
+
+return {
+  start, keyChecks, chosen,
+  mp3: { what: mp3.what, msg: mp3.msg, row: mp3Row, played, downloads: mp3Downloads },
+  wav: { what: wav.what, msg: wav.msg, row: wavRow, chunks: msgs.filter((m) => m.includes('Stück')), downloads: wavDownloads,
+    sampleRate: made[1] && made[1].ab && made[1].ab.sampleRate, contextRate: ac().sampleRate },
+  made: await Promise.all(made.map((r) => blobFacts(r.blob))),
+  saved: await Promise.all(saved.map(async (s) => ({ name: s.name, ...(await blobFacts(s.blob)) }))),
+};
