@@ -79,9 +79,13 @@ class StudioRun : public real_window::RealWindow {
     log_ = dir / "requests.jsonl";
   }
 
-  std::vector<std::string> args(const std::string& script) {
+  // The probe's arguments: the scenario file, and the fakes' certificate trusted for
+  // every host they stand in for but `untrusted`.
+  std::vector<std::string> args(const std::string& script, const std::string& untrusted = "") {
     std::string hosts;
-    for (const auto& h : ready_["hosts"]) hosts += (hosts.empty() ? "" : ",") + h.get<std::string>();
+    for (const auto& h : ready_["hosts"]) {
+      if (h != untrusted) hosts += (hosts.empty() ? "" : ",") + h.get<std::string>();
+    }
     return {"studio", "--script", kScenarios + "/" + script,
             "--proxy", "http://127.0.0.1:" + std::to_string(ready_["port"].get<int>()),
             "--cert", ready_["cert"].get<std::string>(), "--hosts", hosts};
@@ -189,6 +193,25 @@ TEST_F(StudioRun, RunsPlaysAndSavesAgainstTheServicesFromThePrivateOrigin) {
   EXPECT_TRUE(preflight);
   EXPECT_EQ(speech, (std::vector<std::string>{"mp3_44100_192", "wav_48000", "wav_48000", "wav_48000"}));
   EXPECT_EQ(mp3_answer, made[0]["sha256"]);
+}
+
+// The engine checks the services' certificates itself: with the fakes' certificate not
+// trusted for the speech service, nothing reaches it, and the page names the lost
+// connection (the engine's network error reads "Load failed").
+TEST_F(StudioRun, AServiceWithACertificateNobodyVouchesForGetsNoRequest) {
+  ASSERT_EQ(probe(args("seed-studio.js")).exit_code, 0);
+  fs::remove(log_);
+  auto run = probe(args("no-connection.js", "api.elevenlabs.io"));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.report["page"], json({{"msg", "Keine Verbindung zu ElevenLabs (bitte Internet prüfen)."},
+                                      {"cls", "msg err"}, {"balanceHidden", true}, {"fx", 0.9234},
+                                      {"raw", "Load failed"}}));
+  int exchange = 0;
+  for (const auto& r : requests()) {
+    EXPECT_NE(r.value("host", ""), "api.elevenlabs.io") << r.dump();
+    exchange += r.value("host", "") == "api.frankfurter.dev";
+  }
+  EXPECT_GT(exchange, 0);  // the road itself works
 }
 
 }  // namespace
