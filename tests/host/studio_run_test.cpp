@@ -132,8 +132,9 @@ TEST_F(StudioRun, RunsPlaysAndSavesAgainstTheServicesFromThePrivateOrigin) {
   EXPECT_EQ(mp3["row"]["buttons"], json({"MP3", "WAV"}));
   EXPECT_GT(mp3["row"]["wave"]["drawn"].get<int>(), 1000);
   EXPECT_EQ(mp3["row"]["wave"]["played"], 0);
-  EXPECT_EQ(mp3["played"], json({{"playing", true}, {"elements", 1}, {"src", "blob:"}, {"endedAtStart", true},
-                                 {"label", "Abspielen"}, {"error", nullptr}}));
+  // Played: the waveform showed the progress, and at the end all of it is light again.
+  EXPECT_EQ(mp3["played"], json({{"playing", true}, {"ended", true}, {"elements", 1}, {"src", "blob:"},
+                                 {"backAtStart", true}, {"label", "Abspielen"}, {"wave", 0}}));
 
   // The three-chunk WAV run: parts decoded by the engine and joined.
   const json& wav = p["wav"];

@@ -46,9 +46,13 @@ const made = [], saved = [];
 const addResult0 = window.addResult, webSave0 = window.webSave;
 window.addResult = (res, ...rest) => { made.push(res); return addResult0(res, ...rest); };
 window.webSave = (blob, name) => { saved.push({ name, blob }); return webSave0(blob, name); };
-const media = [];
+const media = [], ends = new Set();
 const play0 = HTMLMediaElement.prototype.play;
-HTMLMediaElement.prototype.play = function () { media.push(this); return play0.call(this); };
+HTMLMediaElement.prototype.play = function () {
+  if (!media.includes(this)) this.addEventListener('ended', () => ends.add(this));
+  media.push(this);
+  return play0.call(this);
+};
 const msgs = [];
 new MutationObserver(() => msgs.push($('msg').textContent)).observe($('msg'), { childList: true, characterData: true, subtree: true });
 
@@ -119,10 +123,11 @@ const btn = mp3.row.querySelector('.play');
 await click(btn);
 const playing = await until('playback', () => media.length && btn.classList.contains('on') && media[0].currentTime > 0 && wavePixels(mp3.row.querySelector('canvas')).played > 0, 10000)
   .then(() => true, () => false);
-await until('the end of playback', () => media.length && media[0].ended !== undefined && !btn.classList.contains('on'), 10000).catch(() => {});
+const ended = await until('the end of playback', () => ends.has(media[0]) && !btn.classList.contains('on'), 10000)
+  .then(() => true, () => false);
 const played = {
-  playing, elements: media.length, src: media[0] && media[0].src.slice(0, 5), endedAtStart: media[0] && media[0].currentTime === 0,
-  label: btn.getAttribute('aria-label'), error: media[0] && media[0].error && media[0].error.code,
+  playing, ended, elements: media.length, src: media[0] && media[0].src.slice(0, 5), backAtStart: media[0] && media[0].currentTime === 0,
+  label: btn.getAttribute('aria-label'), wave: wavePixels(mp3.row.querySelector('canvas')).played,
 };
 const mp3Downloads = await saveAll(mp3.row, 2);
 
