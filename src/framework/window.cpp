@@ -2,6 +2,7 @@
 
 #include "framework/gobject_ptr.h"
 #include "framework/webkit_responder.h"
+#include "framework/zoom.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -136,6 +137,7 @@ Status WindowBuilder::build(App& app) {
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   paint_window_background(window, bg);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  add_zoom_keys(window, view);
   if (maximized_) gtk_window_maximize(GTK_WINDOW(window));
   app.add_window(label_, view);
   webkit_web_view_load_uri(view, (app.context().origin.text() + "/" + start_path_).c_str());

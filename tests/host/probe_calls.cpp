@@ -2,13 +2,16 @@
 
 #include "framework/gobject_ptr.h"
 
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace probe {
 namespace {
@@ -42,7 +45,61 @@ void click_at(WebKitWebView* view, double x, double y) {
   XFlush(display);
 }
 
+Display* x_display(WebKitWebView* view) {
+  return gdk_x11_display_get_xdisplay(gtk_widget_get_display(GTK_WIDGET(view)));
+}
+
+// The key codes that type `names` on the server's keyboard, Shift_L before a name that
+// sits on its key's shifted level.
+std::vector<KeyCode> key_codes(Display* display, const nlohmann::json& names) {
+  std::vector<KeyCode> codes;
+  for (const auto& name : names) {
+    const KeySym sym = XStringToKeysym(name.get<std::string>().c_str());
+    const KeyCode code = XKeysymToKeycode(display, sym);
+    if (!code) continue;
+    if (XkbKeycodeToKeysym(display, code, 0, 0) != sym && XkbKeycodeToKeysym(display, code, 0, 1) == sym)
+      codes.push_back(XKeysymToKeycode(display, XK_Shift_L));
+    codes.push_back(code);
+  }
+  return codes;
+}
+
+// Presses the keys, runs `between` while they are held, and releases them.
+template <class Between>
+void with_keys(Display* display, const std::vector<KeyCode>& codes, Between between) {
+  for (KeyCode c : codes) XTestFakeKeyEvent(display, c, True, 10);
+  between();
+  for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display, *it, False, 10);
+  XFlush(display);
+}
+
+void wheel_at(WebKitWebView* view, const nlohmann::json& at, const nlohmann::json& keys) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  int tx = 0, ty = 0, ox = 0, oy = 0;
+  gtk_widget_translate_coordinates(GTK_WIDGET(view), top, at[0].get<int>(), at[1].get<int>(), &tx, &ty);
+  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+  Display* display = x_display(view);
+  XTestFakeMotionEvent(display, -1, ox + tx, oy + ty, CurrentTime);
+  const int notches = at[2].get<int>();
+  const unsigned button = notches > 0 ? 4 : 5;
+  with_keys(display, key_codes(display, keys), [&] {
+    for (int i = 0; i < std::abs(notches); ++i) {
+      XTestFakeButtonEvent(display, button, True, 10);
+      XTestFakeButtonEvent(display, button, False, 10);
+    }
+  });
+}
+
 nlohmann::json answer(WebKitWebView* view, const nlohmann::json& ask) {
+  if (ask.contains("wheel")) {
+    wheel_at(view, ask["wheel"], ask.value("keys", nlohmann::json::array()));
+    return true;
+  }
+  if (ask.contains("keys")) {
+    Display* display = x_display(view);
+    with_keys(display, key_codes(display, ask["keys"]), [] {});
+    return true;
+  }
   if (ask.contains("click")) {
     click_at(view, ask["click"][0].get<double>(), ask["click"][1].get<double>());
     return true;

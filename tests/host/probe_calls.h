@@ -3,6 +3,12 @@
 //   { click: [x, y] }     a real pointer click at that point of the view (CSS pixels),
 //                         through the X server as a user's would come -> true
 //   { downloads: true }   the page's downloads so far -> { started, finished, failed }
+//   { keys: [names] }     X key names (Control_L, plus, 0 ...) pressed in order and
+//                         released, through the X server; Shift is added where the
+//                         keyboard needs it for a name -> true
+//   { wheel: [x, y, notches], keys: [names] }
+//                         the pointer to that point and the wheel turned that many
+//                         notches (up > 0), with those keys held -> true
 #pragma once
 
 typedef struct _WebKitWebView WebKitWebView;

@@ -126,6 +126,29 @@ const std::map<std::string, std::string> kScenarios = {
       const r = await fetch('/api/big?n=67108864');
       const bytes = (await r.arrayBuffer()).byteLength;
       return { status: r.status, bytes, ms: performance.now() - start };)JS"},
+    {"zoom", R"JS(
+      // Each step as a user makes it, then the zoom indicator as it shows once it has settled.
+      const probe = (m) => window.webkit.messageHandlers.probe.postMessage(m);
+      const hud = () => {
+        const h = document.querySelector('.fw-zoomhud');
+        return h && { level: h.children[1].textContent, word: h.children[2].textContent, on: h.classList.contains('on') };
+      };
+      document.getElementById('txt').focus();  // the keys zoom while the user types, too
+      const steps = [
+        ['plus', { keys: ['Control_L', 'plus'] }], ['plus', { keys: ['Control_L', 'plus'] }],
+        ['0', { keys: ['Control_L', '0'] }], ['minus', { keys: ['Control_L', 'minus'] }],
+        ['wheel down', { wheel: [innerWidth / 2, 300, -1], keys: ['Control_L'] }],
+        ['wheel up', { wheel: [innerWidth / 2, 300, 2], keys: ['Control_L'] }],
+      ];
+      const seen = [];
+      for (const [name, ask] of steps) {
+        const last = hud() && hud().level;
+        await probe(ask);
+        for (let i = 0; i < 150 && hud() && hud().level === last; i++) await new Promise((ok) => setTimeout(ok, 20));
+        await new Promise((ok) => setTimeout(ok, 200));
+        seen.push({ step: name, ...hud(), ratio: outerWidth / innerWidth });
+      }
+      return seen;)JS"},
     {"size", "return { inner: [innerWidth, innerHeight] };"},
     {"restore", "return { inner: [innerWidth, innerHeight] };"},
 };
