@@ -17,7 +17,7 @@ void run_hd_fetch(fw::Call call, const relay::ClientConfig& config) {
         auto outcome = relay::exchange(request, config);
         if (auto* error = std::get_if<std::string>(&outcome)) return responder->reject(*error);
         // Written straight to text: the body may be 64 MiB of Base64.
-        responder->resolve_json(relay::to_json_text(std::get<relay::Response>(outcome)));
+        responder->resolve_json(relay::to_json_text(std::get<relay::Response>(std::move(outcome))));
       });
   } catch (const std::exception& e) {
     call.responder->reject(std::string("the exchange could not start: ") + e.what());

@@ -1,4 +1,6 @@
-// Collects a response body up to the relay's limit, decoding gzip on the way.
+// Collects a response body up to the relay's limit, decoding gzip on the way, and
+// writes it in Base64 while it arrives: bodies reach 64 MiB, and a copy of that size
+// costs more than the encoding.
 #pragma once
 
 #include "relay/gunzip.h"
@@ -14,22 +16,29 @@ class BodySink {
  public:
   enum class Step { More, Full, Failed };
 
-  BodySink(bool gzip, std::size_t limit);
+  // `expected`: the announced length of a plain body, for which room is made at once.
+  BodySink(bool gzip, std::size_t limit, std::size_t expected = 0);
 
-  // Full: the body is longer than the limit, cut there; the rest is not wanted.
-  // Failed: see error().
+  // Full: the limit is reached and the rest is not wanted. Failed: see error().
   Step add(std::string_view chunk);
 
   // The read error once the body ended (a gzip member cut short), if any.
   std::optional<std::string> finish() const;
 
   const std::string& error() const { return error_; }
-  std::string take() { return std::move(body_); }
+
+  // The body in padded standard Base64.
+  std::string take();
 
  private:
+  void encode(std::string_view bytes);
+
   std::optional<Gunzip> gunzip_;
   std::size_t limit_;
-  std::string body_;
+  std::size_t taken_ = 0;  // body bytes so far
+  std::string carry_;      // the last bytes that did not fill a group of three
+  std::string inflated_;   // what one chunk decoded to
+  std::string base64_;
   std::string error_;
 };
 

@@ -32,7 +32,7 @@ struct Request {
 struct Response {
   std::uint16_t status = 0;
   Headers headers;  // lower-case names, trimmed first values
-  std::string body;
+  std::string body;  // in padded standard Base64, as the record carries it
 };
 
 // How the client reaches and trusts servers. Pages cannot change it; tests use
@@ -55,8 +55,7 @@ bool allowed(std::string_view url);
 // The blocking HTTPS exchange; the error is a plain text.
 std::variant<Response, std::string> exchange(const Request& request, const ClientConfig& config);
 
-// The relay result record as JSON text, fields in the order status, headers, body
-// (padded standard Base64).
-std::string to_json_text(const Response& response);
+// The relay result record as JSON text, fields in the order status, headers, body.
+std::string to_json_text(Response response);
 
 }  // namespace relay

@@ -1,5 +1,4 @@
 // The relay result record the page receives.
-#include "relay/base64.h"
 #include "relay/relay.h"
 
 namespace relay {
@@ -13,13 +12,16 @@ nlohmann::json headers_object(const Headers& headers) {
 
 }  // namespace
 
-std::string to_json_text(const Response& response) {
-  // Written by hand to keep the field order; Base64 needs no escaping.
-  std::string text = R"({"status":)" + std::to_string(response.status) + R"(,"headers":)" +
-                     headers_object(response.headers).dump() + R"(,"body":")";
-  text.reserve(text.size() + base64_size(response.body.size()) + 2);
-  append_base64(text, response.body);
-  return text += R"("})";
+std::string to_json_text(Response response) {
+  // Written by hand to keep the field order; Base64 needs no escaping. The body's text
+  // becomes the record, so that up to 89 MB are not copied once more: the sink left
+  // room before it for status and headers.
+  const std::string head = R"({"status":)" + std::to_string(response.status) + R"(,"headers":)" +
+                           headers_object(response.headers).dump() + R"(,"body":")";
+  std::string text = std::move(response.body);
+  text.insert(0, head);
+  text += R"("})";
+  return text;
 }
 
 }  // namespace relay

@@ -7,10 +7,20 @@
 #include "relay/request_headers.h"
 #include "relay/response_headers.h"
 
+#include <charconv>
+
 namespace relay {
 namespace {
 
 constexpr long kConnectTimeoutSeconds = 30;
+
+// The Content-Length of a response, 0 when it has none that reads as a number.
+std::size_t announced_length(const Headers& headers) {
+  const auto text = first_value(headers, "content-length");
+  std::size_t n = 0;
+  if (text) std::from_chars(text->data(), text->data() + text->size(), n);
+  return n;
+}
 
 // What libcurl's callbacks learn about the response while it arrives.
 struct Reception {
@@ -53,7 +63,7 @@ struct Reception {
   // Answers false to make libcurl stop reading.
   bool body_data(std::string_view chunk) {
     if (follow) return false;  // a followed redirect's body is not wanted
-    if (!sink) sink.emplace(is_gzip(raw), kBodyLimit);
+    if (!sink) sink.emplace(is_gzip(raw), kBodyLimit, announced_length(raw));
     switch (sink->add(chunk)) {
       case BodySink::Step::More: return true;
       case BodySink::Step::Full: full = true; return false;

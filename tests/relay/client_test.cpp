@@ -44,8 +44,8 @@ TEST(Client, CallsAtOnceDoNotWaitForEachOther) {
   std::thread other([&] { first = must_exchange(portal_request("GET", "/pair")); });
   second = must_exchange(portal_request("GET", "/pair"));
   other.join();
-  EXPECT_EQ(first.body, "paired");
-  EXPECT_EQ(second.body, "paired");
+  EXPECT_EQ(relay_test::body_bytes(first), "paired");
+  EXPECT_EQ(relay_test::body_bytes(second), "paired");
 }
 
 TEST(Client, DefaultsTrustTheCompiledInRootsOnly) {

@@ -1,4 +1,5 @@
 // Decoding a gzip body under the relay's limit gives one answer however it is split.
+#include "portal.h"
 #include "relay/body_sink.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ Answer receive(const std::vector<std::string>& pieces) {
     }
   }
   if (auto cut_short = sink.finish(); cut_short && !full) return {cut_short, {}};
-  return {std::nullopt, sink.take()};
+  return {std::nullopt, relay_test::from_base64(sink.take())};
 }
 
 struct Case {

@@ -105,10 +105,35 @@ std::string must_fail(const relay::Request& request, const relay::ClientConfig& 
   return std::get<std::string>(outcome);
 }
 
+std::string from_base64(std::string_view text) {
+  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  EXPECT_EQ(text.size() % 4, 0u) << text;
+  std::string bytes;
+  unsigned bits = 0;
+  int count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '=') {
+      EXPECT_GE(i + 2, text.size()) << "padding inside the text";
+      break;
+    }
+    const auto digit = kAlphabet.find(text[i]);
+    if (digit == std::string_view::npos) {
+      ADD_FAILURE() << "not Base64: " << text[i];
+      return bytes;
+    }
+    bits = bits << 6 | static_cast<unsigned>(digit);
+    if ((count += 6) >= 8) bytes += static_cast<char>(bits >> (count -= 8) & 0xFF);
+  }
+  return bytes;
+}
+
+std::string body_bytes(const relay::Response& response) { return from_base64(response.body); }
+
 nlohmann::json echoed(const relay::Response& response) {
   EXPECT_EQ(response.status, 200);
-  auto echo = nlohmann::json::parse(response.body, nullptr, false);
-  EXPECT_TRUE(echo.is_object()) << response.body;
+  const std::string body = body_bytes(response);
+  auto echo = nlohmann::json::parse(body, nullptr, false);
+  EXPECT_TRUE(echo.is_object()) << body;
   return echo;
 }
 

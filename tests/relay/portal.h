@@ -45,6 +45,12 @@ relay::Response must_exchange(const relay::Request& request);
 // The exchange's error text; fails the test on a response.
 std::string must_fail(const relay::Request& request, const relay::ClientConfig& config);
 
+// The bytes of padded standard Base64 (the record's body); the test fails on other text.
+std::string from_base64(std::string_view text);
+
+// The response's body bytes.
+std::string body_bytes(const relay::Response& response);
+
 // The request as the portal's echo path received it.
 nlohmann::json echoed(const relay::Response& response);
 

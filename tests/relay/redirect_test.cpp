@@ -63,7 +63,7 @@ TEST(Redirect, MethodAfterEachStatus) {
 TEST(Redirect, WithoutLocationIsTheOutcome) {
   const auto response = must_exchange(portal_request("GET", "/redirect/302"));
   EXPECT_EQ(response.status, 302);
-  EXPECT_EQ(response.body, "moved on");
+  EXPECT_EQ(relay_test::body_bytes(response), "moved on");
 }
 
 TEST(Redirect, RepeatedRequestDropsBodyAndCredentials) {

@@ -7,6 +7,7 @@
 
 namespace {
 
+using relay_test::body_bytes;
 using relay_test::must_exchange;
 using relay_test::portal_request;
 
@@ -28,7 +29,7 @@ TEST(Response, ErrorStatusesAreResults) {
     const auto response = must_exchange(portal_request("GET", "/status/" + std::to_string(code)));
     EXPECT_EQ(response.status, code);
     EXPECT_EQ(header(response, "x-status"), std::to_string(code));
-    EXPECT_EQ(response.body, "status " + std::to_string(code));
+    EXPECT_EQ(body_bytes(response), "status " + std::to_string(code));
   }
 }
 
@@ -73,7 +74,7 @@ TEST(Response, GzipBodiesArriveDecoded) {
       const auto response = must_exchange(request);
       std::string expected;
       for (int i = 0; i < 1000; ++i) expected += "hello gzip ";
-      EXPECT_EQ(response.body, expected) << path;
+      EXPECT_EQ(body_bytes(response), expected) << path;
       EXPECT_FALSE(header(response, "content-encoding")) << path;
       EXPECT_FALSE(header(response, "content-length")) << path;
       EXPECT_EQ(header(response, "content-type"), "text/plain") << path;
@@ -92,8 +93,9 @@ TEST(Response, LongBodiesAreCutAtTheLimitWithoutError) {
   for (const char* framing : {"length", "close"}) {
     const auto response = must_exchange(portal_request("GET", "/big?n=70000000&framing=" + std::string(framing)));
     EXPECT_EQ(response.status, 200);
-    ASSERT_EQ(response.body.size(), relay::kBodyLimit) << framing;
-    EXPECT_TRUE(is_pattern(response.body)) << framing;
+    const std::string body = body_bytes(response);
+    ASSERT_EQ(body.size(), relay::kBodyLimit) << framing;
+    EXPECT_TRUE(is_pattern(body)) << framing;
   }
   ASSERT_EQ(relay::kBodyLimit, 67108864u);
 }
@@ -101,15 +103,17 @@ TEST(Response, LongBodiesAreCutAtTheLimitWithoutError) {
 TEST(Response, BodiesUpToTheLimitArriveWhole) {
   for (std::size_t size : {std::size_t{1}, std::size_t{1000003}, relay::kBodyLimit}) {
     const auto response = must_exchange(portal_request("GET", "/big?n=" + std::to_string(size)));
-    EXPECT_EQ(response.body.size(), size);
-    EXPECT_TRUE(is_pattern(response.body));
+    const std::string body = body_bytes(response);
+    EXPECT_EQ(body.size(), size);
+    EXPECT_TRUE(is_pattern(body));
   }
 }
 
 TEST(Response, DecodedGzipIsCutAtTheLimit) {
   const auto response = must_exchange(portal_request("GET", "/gzip-bomb"));
-  ASSERT_EQ(response.body.size(), relay::kBodyLimit);
-  EXPECT_EQ(response.body.find_first_not_of('\0'), std::string::npos);
+  const std::string body = body_bytes(response);
+  ASSERT_EQ(body.size(), relay::kBodyLimit);
+  EXPECT_EQ(body.find_first_not_of('\0'), std::string::npos);
 }
 
 TEST(Response, ResultRecordOfACutBody) {

@@ -22,8 +22,7 @@ TEST(Base64, StandardAlphabetWithPadding) {
 }
 
 relay::Response sample() {
-  return relay::Response{404, {{"content-type", "text/plain"}, {"set-cookie", "a=1"}},
-                         std::string("no\0pe", 5)};
+  return relay::Response{404, {{"content-type", "text/plain"}, {"set-cookie", "a=1"}}, "bm8AcGU="};  // "no\0pe"
 }
 
 const char* const kSampleRecord = R"({"status": 404,
