@@ -1,6 +1,9 @@
 #!/bin/sh
 # Relays a 64 MiB portal body to the page of the real window and compares the time
-# with curl fetching the same body from the same loopback portal in the same run.
+# with the bridge's own floor in the same run: a command of the window probe that does
+# no work and answers the same relay result record, built before the window opens,
+# which the page decodes as it decodes a relay answer. curl fetching the same body from
+# the same loopback portal is shown beside them.
 # Usage: bench/relay-64mib.sh [build-dir]   (needs an X display; use xvfb-run -a)
 set -eu
 cd "$(dirname "$0")/.."
@@ -18,14 +21,16 @@ curl_ms() {
     "https://portal.harrowdel.de/big?n=67108864" | awk '{printf "%.0f", $1 * 1000}'
 }
 
+# page_ms <scenario>: the page's time from its call to the body's bytes.
 page_ms() {
   HOME="$WORK" XDG_DATA_HOME="$WORK/data" XDG_CACHE_HOME="$WORK/cache" \
-    "$BUILD/tests/host/window_probe" relay-big --connect-to "::127.0.0.1:$PORT" --ca "$WORK/ca.pem" |
+    "$BUILD/tests/host/window_probe" "$1" --connect-to "::127.0.0.1:$PORT" --ca "$WORK/ca.pem" |
     tail -1 | python3 -c 'import json,sys; p=json.load(sys.stdin)["page"]; assert p["bytes"]==67108864, p; print(round(p["ms"]))'
 }
 
 for i in 1 2 3; do
   C=$(curl_ms)
-  P=$(page_ms)
-  echo "run $i: relay to page ${P} ms, curl direct ${C} ms, ratio $(python3 -c "print(round($P/$C, 2))")"
+  F=$(page_ms relay-floor)
+  P=$(page_ms relay-big)
+  echo "run $i: relay to page ${P} ms, bridge floor ${F} ms, relay/floor $(python3 -c "print(round($P/$F, 2))"); curl direct ${C} ms"
 done

@@ -15,10 +15,13 @@ namespace app {
 
 namespace {
 
-fw::AppBuilder assemble(const relay::ClientConfig& relay_config, fw::SetupHook setup) {
+fw::AppBuilder assemble(const relay::ClientConfig& relay_config, fw::SetupHook setup, fw::CommandHandler more) {
   fw::AppBuilder builder;
   builder.link_opener()
-      .on_command([&relay_config](fw::Call&& call) { return dispatch_command(std::move(call), relay_config); })
+      .on_command([&relay_config, more = std::move(more)](fw::Call&& call) {
+        // The dispatcher moves from the call only when it takes it.
+        return dispatch_command(std::move(call), relay_config) || (more && more(std::move(call)));
+      })
       .setup(std::move(setup));
   return builder;
 }
@@ -50,8 +53,8 @@ fw::AppContext build_context_on_thread() {
 
 }  // namespace
 
-void run_host(const relay::ClientConfig& relay_config, fw::SetupHook setup) {
-  auto builder = assemble(relay_config, std::move(setup));
+void run_host(const relay::ClientConfig& relay_config, fw::SetupHook setup, fw::CommandHandler more) {
+  auto builder = assemble(relay_config, std::move(setup), std::move(more));
   auto app = builder.build(build_context_on_thread());
   if (!app.ok()) fw::fault("Kestrin App konnte nicht gestartet werden: " + app.error().debug);
   app.value()->run();

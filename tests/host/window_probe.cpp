@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "framework/fault.h"
 #include "probe_calls.h"
+#include "probe_floor.h"
 #include "probe_network.h"
 
 #include <gtk/gtk.h>
@@ -149,6 +150,7 @@ const std::map<std::string, std::string> kScenarios = {
         seen.push({ step: name, ...hud(), ratio: outerWidth / innerWidth });
       }
       return seen;)JS"},
+    {"relay-floor", probe::kFloorScript},
     {"size", "return { inner: [innerWidth, innerHeight] };"},
     {"restore", "return { inner: [innerWidth, innerHeight] };"},
 };
@@ -305,5 +307,6 @@ int main(int argc, char** argv) {
     relay_config.ca_pem = ca_pem;
     relay_config.connect_to = options.connect_to;
   }
-  app::run_host(relay_config, setup);
+  if (options.scenario == "relay-floor") probe::prepare_floor();
+  app::run_host(relay_config, setup, probe::floor_command);
 }
