@@ -215,4 +215,44 @@ TEST_F(StudioRun, AServiceWithACertificateNobodyVouchesForGetsNoRequest) {
   EXPECT_GT(exchange, 0);  // the road itself works
 }
 
+// The voice tools in the real window: a recording the engine measures and uploads as a
+// form, a design proposal played and saved, a voice cloned from two recordings; drops
+// are played as the page's drop event with files of the engine's own DataTransfer.
+TEST_F(StudioRun, ConvertsDesignsAndClonesVoicesFromThePrivateOrigin) {
+  ASSERT_EQ(probe(args("seed-studio.js")).exit_code, 0);
+  fs::remove(log_);
+  auto run = probe(args("voice-tools.js"));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& p = run.report["page"];
+  ASSERT_FALSE(p.contains("probeError")) << p.dump();
+
+  EXPECT_EQ(p["sts"], json({{"taken", "aufnahme.wav"}, {"info", "aufnahme.wav · 1,4 MB · 1:30 min"},
+                            {"cost", "Kosten: ca. 0,23 € · ≈ 1.500 Credits (Schätzung nach Länge)"},
+                            {"what", "aufnahme.wav → Meine Stimme · Eleven Multilingual v2 (STS) · WAV"},
+                            {"msg", "✓ Fertig"},
+                            {"row", {"aufnahme", "Meine Stimme · Eleven Multilingual v2 (STS) · 0,4 s · WAV 48 kHz"}}}));
+  EXPECT_EQ(p["design"], json({{"textDisabled", true},
+                               {"what", "Voice Design · 3 Vorschläge · Voice Design · Multilingual v2"},
+                               {"msg", "✓ Drei Vorschläge – anhören und den besten speichern."},
+                               {"rows", 3}, {"sample", true}, {"played", true}, {"proposed", "Tiefe"},
+                               {"saved", {{"msg", "✓ „Tiefe“ gespeichert und ausgewählt."}, {"voice", "Tiefe"},
+                                          {"first", "Tiefe"}, {"stored", true}}}}));
+  EXPECT_EQ(p["clone"], json({{"listed", {"eins.wav", "zwei.wav"}},
+                              {"msg", "✓ „Geklont im Fenster“ ist fertig und ausgewählt. Unter „Sprechen“ direkt ausprobieren."},
+                              {"voice", "Geklont im Fenster"}, {"first", "Geklont im Fenster"}, {"left", 0}}));
+
+  // The uploads left as forms of the engine's making and were taken by the fakes.
+  std::vector<std::string> posts;
+  for (const auto& r : requests()) {
+    if (r.value("method", "") != "POST") continue;
+    EXPECT_EQ(r["status"], 200) << r["path"];
+    const std::string type = r["headers"].value("content-type", "");
+    posts.push_back(r["path"].get<std::string>() + " " + type.substr(0, type.find(';')));
+  }
+  EXPECT_EQ(posts, (std::vector<std::string>{"/v1/speech-to-speech/vClone03 multipart/form-data",
+                                             "/v1/text-to-voice/design application/json",
+                                             "/v1/text-to-voice application/json",
+                                             "/v1/voices/add multipart/form-data"}));
+}
+
 }  // namespace
