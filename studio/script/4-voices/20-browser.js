@@ -76,79 +76,103 @@ function drawVoices() {
     list.replaceChildren(mk('div', 'empty', EMPTY_TEXT[TAB]));
     return;
   }
-  list.replaceChildren(...voices.map((v) => vrow(v, TAB === 'lib' || v.lib ? 'lib' : 'mine')));
+  showCells(list, voices.map((v) => shownRow(v, TAB === 'lib' || v.lib ? 'lib' : 'mine')));
   if (TAB === 'lib') $('vMore').hidden = !LIBMORE;
 }
 
+// Moves only what changes: a narrower search takes cells out, a wider one puts them
+// back in place, and cells that stay are not touched.
+function showCells(list, cells) {
+  const want = new Set(cells);
+  for (const c of [...list.children]) if (!want.has(c)) c.remove();
+  let at = list.firstChild;
+  for (const c of cells) {
+    if (c === at) at = at.nextSibling;
+    else list.insertBefore(c, at);
+  }
+}
+
+// Rows are kept per record and made anew only when what they show has changed, so
+// that a keystroke over a thousand voices only picks rows; a kept row also keeps its
+// playing preview. Each row sits in a cell that the style sheet lets the engine skip
+// while it is off screen.
+const cellOf = new WeakMap();
+function shownRow(v, mode) {
+  const own = mode === 'mine' || MINE.some((m) => m.voice_id === v.voice_id);
+  const look = [mode, own, !!VOICE && VOICE.voice_id === v.voice_id, FAV.has(v.voice_id)].join();
+  let kept = cellOf.get(v);
+  if (!kept) cellOf.set(v, kept = { cell: mk('div', 'vcell'), look: null });
+  if (kept.look !== look) {
+    kept.cell.replaceChildren(vrow(v, mode));
+    kept.look = look;
+  }
+  return kept.cell;
+}
+
+// Every row is a copy of one template, and one handler on the list serves the buttons
+// of all rows, so that a thousand rows cost little to make.
+const ROW_TPL = Object.assign(document.createElement('template'), {
+  innerHTML: '<div class="vrow"><button type="button" class="play" aria-label="Hörprobe">' + PLAY + '</button>'
+    + '<div class="av s"></div><div class="nm"><b></b><p></p><div class="pills"></div></div>'
+    + '<div class="act"><button type="button" class="star" aria-label="Favorit">★</button>'
+    + '<button type="button" class="btn p">Verwenden</button></div></div>',
+}).content.firstChild;
+// The record and the action button of each row, for the list's one handler.
+const rowVoice = new WeakMap();
+
 function vrow(v, mode) {
-  const row = mk('div', 'vrow');
-  row.dataset.id = v.voice_id;
+  const row = ROW_TPL.cloneNode(true);
+  const [play, av, nm, act] = row.children;
   const chosen = !!VOICE && VOICE.voice_id === v.voice_id;
+  row.dataset.id = v.voice_id;
   row.classList.toggle('sel', chosen);
-  row.append(previewButton(v), mk('div', 'av s', initials(v.name)), nameBlock(v), actions(v, mode, chosen));
+  if (!v.preview_url) {
+    play.disabled = true;
+    play.style.opacity = '0.35';
+    play.title = 'Keine Hörprobe';
+  }
+  av.textContent = initials(v.name);
+  nameBlock(nm, v);
+  const [star, btn] = act.children;
+  star.classList.toggle('on', FAV.has(v.voice_id));
+  const own = mode === 'mine' || MINE.some((m) => m.voice_id === v.voice_id);
+  if (!own) btn.title = 'Zu deinen Stimmen hinzufügen und auswählen';
+  else if (chosen) Object.assign(btn, { className: 'btn', textContent: 'Gewählt' });
+  rowVoice.set(row, { v, add: !own });
   return row;
 }
 
-// Nothing is fetched for a preview before its button is pressed.
-function previewButton(v) {
-  const b = mk('button', 'play');
-  b.type = 'button';
-  b.setAttribute('aria-label', 'Hörprobe');
-  if (v.preview_url) {
-    player(b, () => v.preview_url);
-  } else {
-    b.innerHTML = PLAY;
-    b.disabled = true;
-    b.style.opacity = '0.35';
-    b.title = 'Keine Hörprobe';
-  }
-  return b;
-}
-
-function nameBlock(v) {
-  const nm = mk('div', 'nm');
-  nm.append(mk('b', '', text0(v.name)));
+// Name and description are text; the description line is left out when there is none.
+function nameBlock(nm, v) {
+  const [b, p, pills] = nm.children;
+  b.textContent = text0(v.name);
   const desc = v.description || (isRecord(v.labels) && v.labels.description) || '';
-  if (desc) nm.append(mk('p', '', String(desc)));
-  const pills = mk('div', 'pills');
+  if (desc) p.textContent = String(desc);
+  else p.remove();
   pills.append(...labelsOf(v).map((l) => mk('span', 'pill', l)));
-  nm.append(pills);
-  return nm;
 }
 
-function actions(v, mode, chosen) {
-  const act = mk('div', 'act');
-  const star = mk('button', 'star', '★');
-  star.type = 'button';
-  star.setAttribute('aria-label', 'Favorit');
-  star.classList.toggle('on', FAV.has(v.voice_id));
-  star.addEventListener('click', () => {
-    FAV.toggle(v);
-    star.classList.toggle('on', FAV.has(v.voice_id));
+// Nothing is fetched for a preview before its button is pressed; the player itself is
+// made at the first press, and from then on answers its button's clicks.
+const previewOf = new WeakSet();
+
+function rowClick(e) {
+  const b = e.target.closest('button'), row = b && b.closest('.vrow'), r = row && rowVoice.get(row);
+  if (!r || b.disabled) return;
+  if (b.classList.contains('play')) {
+    if (previewOf.has(b)) return;
+    previewOf.add(b);
+    player(b, () => r.v.preview_url).start();
+  } else if (b.classList.contains('star')) {
+    FAV.toggle(r.v);
+    b.classList.toggle('on', FAV.has(r.v.voice_id));
     if (TAB === 'fav') drawVoices();
-  });
-  act.append(star);
-  const own = mode === 'mine' || MINE.some((m) => m.voice_id === v.voice_id);
-  act.append(own ? chooseButton(v, chosen) : addButton(v));
-  return act;
-}
-
-function chooseButton(v, chosen) {
-  const b = mk('button', chosen ? 'btn' : 'btn p', chosen ? 'Gewählt' : 'Verwenden');
-  b.type = 'button';
-  b.addEventListener('click', () => {
-    setVoice(v);
+  } else if (r.add) {
+    addLib(r.v, b);
+  } else {
+    setVoice(r.v);
     showView(BACK);
-  });
-  return b;
-}
-
-function addButton(v) {
-  const b = mk('button', 'btn p', 'Verwenden');
-  b.type = 'button';
-  b.title = 'Zu deinen Stimmen hinzufügen und auswählen';
-  b.addEventListener('click', () => addLib(v, b));
-  return b;
+  }
 }
 
 async function addLib(v, b) {
@@ -223,4 +247,5 @@ for (const [id] of [...FILTERS, ['fSort']]) {
 }
 for (const b of document.querySelectorAll('#v-voices .tab')) b.addEventListener('click', () => pickTab(b));
 $('vMore').addEventListener('click', () => loadLib(false));
+$('vlist').addEventListener('click', rowClick);
 $('sPick').addEventListener('click', () => showView('voices'));
