@@ -51,6 +51,21 @@ describe('own voices', () => {
     }
   });
 
+  test('a late answer of an earlier load never replaces the newest list', async () => {
+    const s = await openWith();
+    await voicesLoaded(s);
+    let taken = false;
+    const release = s.el.hold((r) => r.path === '/v2/voices' && !taken && (taken = true));
+    const older = s.page.evaluate(() => loadMine());
+    await until(() => taken);
+    s.el.state.voices = manyVoices(7);
+    await s.page.evaluate(() => loadMine());
+    release();
+    await older;
+    assert.equal(await s.page.evaluate(() => MINE.length), 7);
+    await s.close();
+  });
+
   test('a new user gets the house voice, else one of their own making, else the first', async () => {
     const A = ownVoice('vA', 'Sprecher A', 'premade', {});
     const V = ownVoice('vV', 'VELNA Studio', 'premade', {});
