@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/builtin.h"
 #include "app/navigation_guard.h"
+#include "framework/file_drop.h"
 #include "framework/window.h"
 
 namespace app {
@@ -19,7 +20,10 @@ fw::Status setup_main_window(fw::App& app) {
       .on_navigation([&app](const fw::ParsedUrl& target) {
         return guard_navigation(target, app.link_opener(), app.context().origin.scheme);
       });
-  return window.build(app);
+  if (auto error = window.build(app)) return error;
+  // Recordings come in from file managers, as the page's drop zones expect.
+  fw::take_file_drops(app, app.web_view(kMainWindow));
+  return std::nullopt;
 }
 
 }  // namespace app

@@ -41,7 +41,9 @@ Expected<std::shared_ptr<App>> AppBuilder::build(AppContext context) {
   auto manager = adopt(webkit_website_data_manager_new("base-data-directory", data.value().c_str(),
                                                        "base-cache-directory", cache.value().c_str(), nullptr));
   app->web_context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
-  serve_private_origin(app->web_context_.get(), app->context_.origin, app->context_.files);
+  app->drag_out_.emplace(data.value() + "/drag-out");
+  app->serving_ = PrivateServing{app->context_.origin, &app->context_.files, app->bridge_.key, &*app->drag_out_};
+  serve_private_origin(app->web_context_.get(), app->serving_);
   save_downloads_in_user_folder(app->web_context_.get());
   if (app->context_.default_icon) {
     const Icon& icon = *app->context_.default_icon;
@@ -72,6 +74,8 @@ void App::run() {
       },
       this, nullptr);
   gtk_main();
+  // The files of the window's drags go with the program.
+  drag_out_.reset();
   // Work still running on other threads (a relay exchange, say) ends with the process.
   std::fflush(nullptr);
   ::_exit(0);

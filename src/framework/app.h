@@ -4,13 +4,16 @@
 
 #include "framework/app_context.h"
 #include "framework/bridge.h"
+#include "framework/drag_out_files.h"
 #include "framework/error.h"
 #include "framework/gobject_ptr.h"
 #include "framework/link_opener.h"
+#include "framework/private_scheme.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -70,6 +73,8 @@ class App {
   std::vector<std::string> page_scripts_;  // bridge first, then facility scripts
   SetupHook setup_;
   GObjectPtr<WebKitWebContext> web_context_;
+  std::optional<DragOutFiles> drag_out_;
+  PrivateServing serving_;
   std::map<std::string, WebKitWebView*> windows_;
 };
 

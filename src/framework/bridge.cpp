@@ -1,5 +1,7 @@
 #include "framework/bridge.h"
 
+#include "framework/drag_out_files.h"
+
 #include <sys/random.h>
 
 #include <cstdio>
@@ -7,13 +9,6 @@
 namespace fw {
 
 namespace {
-
-bool same_key(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;  // compare every byte, so timing tells nothing
-  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
 
 bool is_private_page(std::string_view page_uri, std::string_view origin) {
   return page_uri.size() > origin.size() && page_uri.substr(0, origin.size()) == origin &&
@@ -26,6 +21,13 @@ const std::string* url_argument(const nlohmann::json& args) {
 }
 
 }  // namespace
+
+bool keys_match(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;  // compare every byte, so timing tells nothing
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
 
 std::string random_bridge_key() {
   unsigned char bytes[16];
@@ -60,8 +62,19 @@ std::string bridge_script(std::string_view key) {
       return Promise.reject(text(e));
     }
   };
+  // A real file holding the blob's bytes for a drag out of the window; a later call
+  // for the same slot replaces it. Resolves with the file's file:// address.
+  const fetchOwn = window.fetch.bind(window);
+  const dragOutFile = async (slot, name, blob) => {
+    const path = ')JS" + std::string(kDragOutPath) + R"JS(' + encodeURIComponent(slot) + '/' + encodeURIComponent(name);
+    // A byte array, since the engine cannot hand a blob body to the host.
+    const r = await fetchOwn(path, { method: 'PUT', headers: { 'X-Fw-Key': key }, body: await blob.arrayBuffer() });
+    const text = await r.text();
+    if (!r.ok) throw new Error(text);
+    return text;
+  };
   Object.defineProperty(window, '__fwBridge', {
-    value: Object.freeze({ invoke }), writable: false, configurable: false, enumerable: false,
+    value: Object.freeze({ invoke, dragOutFile }), writable: false, configurable: false, enumerable: false,
   });
 })();
 )JS";
@@ -72,7 +85,7 @@ void route_call(const BridgeConfig& config, const nlohmann::json& message,
                 std::shared_ptr<Responder> responder) {
   const auto key = message.find("key");
   if (!message.is_object() || key == message.end() || !key->is_string() ||
-      !same_key(key->get_ref<const std::string&>(), config.key))
+      !keys_match(key->get_ref<const std::string&>(), config.key))
     return responder->reject("the call does not carry this window's bridge key");
   if (!is_private_page(page_uri, config.private_origin))
     return responder->reject("only the application's own pages may call host commands");

@@ -24,7 +24,11 @@ struct BridgeConfig {
 // 16 bytes from the system's random source, as hex.
 std::string random_bridge_key();
 
-// Page script that defines window.__fwBridge.invoke(command, args) -> Promise.
+// Compares two keys in a time that does not depend on where they differ.
+bool keys_match(std::string_view a, std::string_view b);
+
+// Page script that defines window.__fwBridge: invoke(command, args) -> Promise, and
+// dragOutFile(slot, name, blob) -> Promise of a file:// address.
 std::string bridge_script(std::string_view key);
 
 // The name of the script message handler the bridge posts to.

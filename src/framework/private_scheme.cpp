@@ -1,5 +1,6 @@
 #include "framework/private_scheme.h"
 
+#include "framework/bridge.h"
 #include "framework/file_server.h"
 #include "framework/gobject_ptr.h"
 
@@ -18,31 +19,70 @@ std::string_view raw_path(std::string_view uri) {
   return path.substr(0, path.find_first_of("?#"));
 }
 
-void answer(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& files = *static_cast<const FileTable*>(data);
-  FileResponse response = serve_builtin(files, raw_path(webkit_uri_scheme_request_get_uri(request)));
-  auto* text = new std::string(std::move(response.body));
-  GBytesPtr bytes(g_bytes_new_with_free_func(text->data(), text->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, text));
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  auto reply = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(text->size())));
-  webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
-  webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
+// `once`: an answer for one request only, never to be kept by a cache.
+void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, int status, const std::string& type,
+            bool once = true) {
+  auto reply = adopt(webkit_uri_scheme_response_new(stream, size));
+  webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(status), nullptr);
+  webkit_uri_scheme_response_set_content_type(reply.get(), type.c_str());
   // Pages read the type from the headers (fetch), not from the load's MIME type.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", response.content_type.c_str());
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  if (once) soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 
+void finish_text(WebKitURISchemeRequest* request, int status, std::string text, const std::string& type,
+                 bool once = true) {
+  auto* owned = new std::string(std::move(text));
+  GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  finish(request, stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get())), status, type, once);
+}
+
+const char* header(WebKitURISchemeRequest* request, const char* name) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  return headers ? soup_message_headers_get_one(headers, name) : nullptr;
+}
+
+// Requests of other origins carry their origin; the private origin's own may not.
+bool from_private_origin(WebKitURISchemeRequest* request, const PrivateOrigin& origin) {
+  const char* from = header(request, "Origin");
+  return !from || origin.text() == from;
+}
+
+void answer_drag_out(WebKitURISchemeRequest* request, const PrivateServing& serving, std::string_view rest) {
+  const char* key = header(request, "X-Fw-Key");
+  if (!from_private_origin(request, serving.origin) || !key || !keys_match(key, serving.bridge_key))
+    return finish_text(request, 403, "drag-out files are for the application's own pages", "text/plain");
+  auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
+  const auto slash = rest.find('/');
+  if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "PUT") != 0 || !body ||
+      slash == std::string_view::npos)
+    return finish_text(request, 400, "drag-out: PUT <slot>/<name> with the bytes", "text/plain");
+  auto uri = serving.drag_out->put(percent_decode(rest.substr(0, slash)), percent_decode(rest.substr(slash + 1)), body.get());
+  if (!uri.ok()) return finish_text(request, 500, uri.error().debug, "text/plain");
+  finish_text(request, 200, uri.value(), "text/uri-list");
+}
+
+void answer(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& serving = *static_cast<const PrivateServing*>(data);
+  const std::string_view path = raw_path(webkit_uri_scheme_request_get_uri(request));
+  if (path.starts_with(kDragOutPath)) return answer_drag_out(request, serving, path.substr(kDragOutPath.size()));
+  FileResponse response = serve_builtin(*serving.files, path);
+  finish_text(request, response.status, std::move(response.body), response.content_type, false);
+}
+
 }  // namespace
 
-void serve_private_origin(WebKitWebContext* context, const PrivateOrigin& origin, const FileTable& files) {
-  webkit_web_context_register_uri_scheme(context, origin.scheme.c_str(), answer,
-                                         const_cast<FileTable*>(&files), nullptr);
+void serve_private_origin(WebKitWebContext* context, const PrivateServing& serving) {
+  webkit_web_context_register_uri_scheme(context, serving.origin.scheme.c_str(), answer,
+                                         const_cast<PrivateServing*>(&serving), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, origin.scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, origin.scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security, serving.origin.scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, serving.origin.scheme.c_str());
 }
 
 }  // namespace fw

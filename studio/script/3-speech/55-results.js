@@ -80,9 +80,15 @@ async function addResult(res, text, voice, model, opts = {}) {
   cv.addEventListener('click', (e) => seekRow(e, cv, pl, show));
 
   resultButtons(row, dl, res.blob, ext, base);
+  // In the desktop window the drag also names a real file holding the row's bytes:
+  // other programs there take a list of files, and the engine keeps DownloadURL to itself.
+  let file = '';
+  const bridge = window.__fwBridge;
+  if (bridge && bridge.dragOutFile) bridge.dragOutFile('row' + n, base + '.' + ext, res.blob).then((u) => { file = u; }, () => {});
   row.addEventListener('dragstart', (e) => {
     const type = ext === 'wav' ? 'audio/wav' : 'audio/mpeg';
     try { e.dataTransfer.setData('DownloadURL', type + ':' + base + '.' + ext + ':' + url); } catch { /* drag goes on without a file */ }
+    if (file) try { e.dataTransfer.setData('text/uri-list', file); } catch { /* nor this one */ }
   });
   return row;
 }

@@ -1,0 +1,16 @@
+// Files dropped onto a web view from a file manager, handed to its page.
+#pragma once
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace fw {
+
+class App;
+
+// The engine withholds dropped files from pages. From now on a drop of local files
+// onto `view` is the host's: the regular files among them reach the page of the
+// private origin as File objects, in a drop event at the element under the pointer.
+// Other drops (text, links) stay the engine's.
+void take_file_drops(App& app, WebKitWebView* view);
+
+}  // namespace fw

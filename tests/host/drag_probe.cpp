@@ -1,0 +1,170 @@
+// Test program: the real application (same assembly, context and window) for drags
+// between the studio and other programs. It waits for the studio page, runs the
+// scenario's preparation in it, prints "at X Y" (the screen point to drag to or
+// from), waits until the scenario's drag has ended in the page, prints what the page
+// saw as one JSON line and closes the window.
+//   drag_probe <scenario>
+#include "app/host_main.h"
+#include "app/main_window.h"
+#include "framework/fault.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace {
+
+struct Scenario {
+  std::string prepare;  // resolves with the client rectangle of the element to drag to or from
+  std::string outcome;  // resolves with what the page saw once the drag has ended
+};
+
+// What a drop zone was given: every file with its bytes' digest.
+constexpr const char* kFilesOf = R"JS(
+  const hex = (b) => [...new Uint8Array(b)].map((x) => x.toString(16).padStart(2, '0')).join('');
+  window.__filesOf = async (list) => Promise.all([...list].map(async (f) => ({
+    name: f.name, size: f.size, type: f.type, modified: f.lastModified,
+    sha256: hex(await crypto.subtle.digest('SHA-256', await f.arrayBuffer())),
+  })));
+  window.__until = (test, ms) => new Promise((ok) => {
+    const end = Date.now() + ms;
+    const poll = () => (test() || Date.now() > end ? ok() : setTimeout(poll, 50));
+    poll();
+  });
+  window.__rect = (el) => { const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
+)JS";
+
+// Drops land in a zone of the test's own, built like the page's zones.
+const std::string kFixtureZone = std::string(kFilesOf) + R"JS(
+  const zone = document.createElement('div');
+  zone.style.cssText = 'position:fixed;left:700px;top:250px;width:500px;height:350px;z-index:99999;background:#357';
+  window.__drops = [];
+  for (const t of ['dragenter', 'dragover']) zone.addEventListener(t, (e) => e.preventDefault());
+  zone.addEventListener('drop', async (e) => {
+    e.preventDefault();
+    window.__drops.push({ target: e.target === zone, x: e.clientX, y: e.clientY, files: await __filesOf(e.dataTransfer.files) });
+  });
+  document.body.appendChild(zone);
+  return __rect(zone);)JS";
+
+const std::map<std::string, Scenario> kScenarios = {
+    // Stored for the next run, which then shows the studio rather than the setup screen.
+    {"store-key", {R"JS(
+      const key = { id: 'probe1', p: 'elevenlabs', key: 'sk_' + '0123456789abcdef'.repeat(3), label: 'ElevenLabs' };
+      localStorage.setItem('fw-api-keys', JSON.stringify([key]));
+      return { stored: true };)JS", ""}},
+    {"drop-fixture", {kFixtureZone, R"JS(
+      await __until(() => __drops.length, 15000);
+      await new Promise((ok) => setTimeout(ok, 1000));  // a second drop would show now
+      return { drops: __drops };)JS"}},
+    {"drop-nothing", {kFixtureZone, R"JS(
+      await new Promise((ok) => setTimeout(ok, 4000));
+      return { drops: __drops };)JS"}},
+    {"drag-out", {std::string(kFilesOf) + R"JS(
+      // A WAV as the page makes it: 0.5 s of a rising tone at 16 kHz.
+      const pcm = new Int16Array(8000).map((_, i) => Math.round(8000 * Math.sin(i * i / 4000)));
+      const blob = wavFromPCM(pcm, 16000, 1);
+      window.__made = await __filesOf([blob]);
+      const row = await addResult({ blob }, 'Hallo aus dem Test der Zieh-Funktion', 'Erzähler', 'Testmodell');
+      window.__ended = false;
+      window.__offered = null;
+      row.addEventListener('dragend', () => { window.__ended = true; });
+      document.addEventListener('dragstart', (e) => { window.__offered = e.dataTransfer.getData('text/uri-list'); });
+      row.scrollIntoView();
+      return __rect(row);)JS", R"JS(
+      await __until(() => __ended, 15000);
+      return { ended: __ended, made: __made[0], offered: __offered };)JS"}},
+};
+
+std::string scenario_name;
+
+void finish(fw::App& app, const std::string& line) {
+  std::cout << line << std::endl;
+  gtk_window_close(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(app.web_view("main")))));
+}
+
+// Runs `body` as an async function in the page and hands its JSON answer on.
+void run_in_page(fw::App& app, const std::string& body, std::function<void(const std::string&)> then) {
+  const std::string script = "return JSON.stringify(await (async () => {" + body + "})());";
+  webkit_web_view_call_async_javascript_function(
+      app.web_view("main"), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(const std::string&)>> next(
+            static_cast<std::function<void(const std::string&)>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        std::string text = nlohmann::json{{"probeError", error ? error->message : "no value"}}.dump();
+        if (value) {
+          char* s = jsc_value_to_string(value);
+          text = s;
+          g_free(s);
+          g_object_unref(value);
+        }
+        if (error) g_error_free(error);
+        (*next)(text);
+      },
+      new std::function<void(const std::string&)>(std::move(then)));
+}
+
+std::string resident_kib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return line.substr(line.find_first_not_of(" \t", std::string(field).size()));
+  return "";
+}
+
+void on_studio_ready(fw::App& app) {
+  const Scenario& scenario = kScenarios.at(scenario_name);
+  run_in_page(app, scenario.prepare, [&app, &scenario](const std::string& rect_json) {
+    auto rect = nlohmann::json::parse(rect_json, nullptr, false);
+    if (!rect.contains("x")) return finish(app, rect_json);
+    GtkWidget* view = GTK_WIDGET(app.web_view("main"));
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(view), &ox, &oy);
+    GtkAllocation a;
+    gtk_widget_get_allocation(view, &a);
+    const double zoom = webkit_web_view_get_zoom_level(app.web_view("main"));
+    const int x = ox + a.x + static_cast<int>((rect["x"].get<double>() + rect["w"].get<double>() / 2) * zoom);
+    const int y = oy + a.y + static_cast<int>((rect["y"].get<double>() + rect["h"].get<double>() / 2) * zoom);
+    const std::string before = resident_kib("VmRSS:");
+    std::cout << "at " << x << " " << y << std::endl;
+    run_in_page(app, scenario.outcome, [&app, before](const std::string& seen) {
+      auto report = nlohmann::json::parse(seen, nullptr, false);
+      report["host"] = {{"rssBefore", before}, {"peak", resident_kib("VmHWM:")}};
+      finish(app, report.dump());
+    });
+  });
+}
+
+fw::Status setup(fw::App& app) {
+  if (auto error = app::setup_main_window(app)) return error;
+  g_signal_connect(app.web_view("main"), "load-changed",
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
+                     static bool done = false;
+                     const char* uri = webkit_web_view_get_uri(v);
+                     if (done || event != WEBKIT_LOAD_FINISHED || !uri || !g_str_has_suffix(uri, "/sonnelo/index.html"))
+                       return;
+                     done = true;
+                     // The studio's own start-up runs on; give it a moment to lay out.
+                     g_timeout_add(800, [](gpointer app) -> gboolean {
+                       on_studio_ready(*static_cast<fw::App*>(app));
+                       return G_SOURCE_REMOVE;
+                     }, data);
+                   }),
+                   &app);
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !kScenarios.count(argv[1])) fw::fault("usage: drag_probe <scenario>");
+  scenario_name = argv[1];
+  static const relay::ClientConfig relay_config = relay::default_config();
+  app::run_host(relay_config, setup);
+}

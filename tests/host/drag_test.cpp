@@ -1,0 +1,199 @@
+// Drags between the real window and other programs, played with xdotool under X
+// (Xvfb in CI) and a window manager: files dropped in from a file manager, result
+// rows dragged out to one.
+#include "child_process.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Point {
+  int x = 0, y = 0;
+};
+
+std::optional<Point> point_of(const std::optional<std::string>& line) {
+  Point p;
+  if (!line || std::sscanf(line->c_str(), "at %d %d", &p.x, &p.y) != 2) return std::nullopt;
+  return p;
+}
+
+std::string sha256_of(const std::string& bytes) {
+  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(sum, reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
+  std::string hex = g_checksum_get_string(sum);
+  g_checksum_free(sum);
+  return hex;
+}
+
+// A WAV file's bytes: a 44-byte header and `data` bytes of a pattern.
+std::string wav_bytes(size_t data) {
+  auto le = [](uint32_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(v >> (8 * i) & 0xFF);
+    return s;
+  };
+  std::string w = "RIFF" + le(static_cast<uint32_t>(36 + data), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                  le(16000, 4) + le(32000, 4) + le(2, 2) + le(16, 2) + "data" + le(static_cast<uint32_t>(data), 4);
+  w.reserve(44 + data);
+  for (size_t i = 0; i < data; ++i) w += static_cast<char>((i * 31 + i / 977) & 0xFF);
+  return w;
+}
+
+long kib(const json& field) { return std::stol(field.get<std::string>()); }
+
+class RealDrags : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_NE(g_getenv("DISPLAY"), nullptr) << "these tests need an X display (xvfb-run)";
+    // Windows are placed, raised and maximized by a window manager; bare Xvfb has none.
+    const gchar* argv[] = {"openbox", nullptr};
+    g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &wm_, nullptr);
+    g_usleep(500 * 1000);
+  }
+  static void TearDownTestSuite() {
+    if (wm_) kill(wm_, SIGTERM);
+  }
+
+  void SetUp() override {
+    home_ = fs::temp_directory_path() / ("sonnelo-drag-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home_);
+    fs::create_directories(home_ / "files");
+  }
+  void TearDown() override { fs::remove_all(home_); }
+
+  std::vector<std::string> env() const {
+    return {"DISPLAY=" + std::string(g_getenv("DISPLAY")), "HOME=" + home_.string(),
+            "XDG_DATA_HOME=" + (home_ / "data").string(), "XDG_CONFIG_HOME=" + (home_ / "config").string(),
+            "XDG_CACHE_HOME=" + (home_ / "cache").string(), "XDG_RUNTIME_DIR=" + home_.string(), "PATH=/usr/bin:/bin",
+            std::string("XAUTHORITY=") + (g_getenv("XAUTHORITY") ? g_getenv("XAUTHORITY") : "")};
+  }
+
+  std::string file(const std::string& name, const std::string& bytes) {
+    const fs::path path = home_ / "files" / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return uri(path);
+  }
+  static std::string uri(const fs::path& path) {
+    gchar* u = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    std::string s = u;
+    g_free(u);
+    return s;
+  }
+
+  // Presses on `from`, moves in steps to `to` and lets go there, as a user does.
+  static void drag(Point from, Point to) {
+    std::vector<std::string> args{"xdotool", "mousemove", std::to_string(from.x), std::to_string(from.y),
+                                  "sleep", "0.3", "mousedown", "1", "sleep", "0.3"};
+    for (int i = 1; i <= 20; ++i) {
+      args.insert(args.end(), {"mousemove", std::to_string(from.x + (to.x - from.x) * i / 20),
+                               std::to_string(from.y + (to.y - from.y) * i / 20), "sleep", "0.05"});
+    }
+    args.insert(args.end(), {"sleep", "0.4", "mouseup", "1"});
+    std::vector<const gchar*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    gint status = 0;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                             nullptr, nullptr, &status, nullptr));
+    ASSERT_EQ(status, 0) << "xdotool failed";
+  }
+
+  // Runs a probe scenario that needs no drag to its end.
+  void run_probe(const std::string& scenario) {
+    ChildProcess probe({DRAG_PROBE, scenario}, env());
+    EXPECT_EQ(probe.wait(60), 0);
+  }
+
+  // Drops the files named by `uris` from a file manager's window onto the probe's target.
+  json drop(const std::string& scenario, const std::vector<std::string>& uris) {
+    ChildProcess probe({DRAG_PROBE, scenario}, env());
+    auto target = point_of(probe.line(60));
+    if (!target) return "the probe showed nothing to drop on";
+    std::vector<std::string> argv{DRAG_PEER, "source", "100", "700"};
+    argv.insert(argv.end(), uris.begin(), uris.end());
+    ChildProcess source(argv, env());
+    auto from = point_of(source.line(20));
+    if (!from) return "the file manager's window did not show";
+    drag(*from, *target);
+    auto report = probe.line(60);
+    EXPECT_EQ(probe.wait(30), 0);
+    return json::parse(report.value_or(""), nullptr, false);
+  }
+
+  fs::path home_;
+  static GPid wm_;
+};
+
+GPid RealDrags::wm_ = 0;
+
+TEST_F(RealDrags, DroppedFilesReachTheZoneUnderThePointerAsFiles) {
+  const std::string small = wav_bytes(96000);
+  const std::string big = wav_bytes(50 * 1024 * 1024);  // a long recording
+  fs::create_directories(home_ / "files/Ordner");
+  const auto report = drop("drop-fixture", {file("Aufnahme eins Ä.wav", small), uri(home_ / "files/Ordner"),
+                                            uri(home_ / "files/fehlt.wav"), file("Interview.WAV", big)});
+  ASSERT_TRUE(report.contains("drops")) << report.dump();
+  ASSERT_EQ(report["drops"].size(), 1u) << "one drop for all the files";
+  const json& d = report["drops"][0];
+  EXPECT_EQ(d["target"], true);
+  ASSERT_EQ(d["files"].size(), 2u) << "the folder and the missing file are left out: " << d.dump();
+  EXPECT_EQ(d["files"][0]["name"], "Aufnahme eins Ä.wav");
+  // The type is the one the engine gives a chosen file.
+  EXPECT_EQ(d["files"][0]["type"].get<std::string>().rfind("audio/", 0), 0u) << d["files"][0]["type"];
+  EXPECT_EQ(d["files"][0]["size"], small.size());
+  EXPECT_EQ(d["files"][0]["sha256"], sha256_of(small));
+  EXPECT_GT(d["files"][0]["modified"].get<double>(), 0);
+  EXPECT_EQ(d["files"][1]["name"], "Interview.WAV");
+  EXPECT_EQ(d["files"][1]["type"], d["files"][0]["type"]);
+  EXPECT_EQ(d["files"][1]["size"], big.size());
+  EXPECT_EQ(d["files"][1]["sha256"], sha256_of(big));
+  // Read from the file as the page reads it: the host's memory never held the recording.
+  EXPECT_LT(kib(report["host"]["peak"]) - kib(report["host"]["rssBefore"]), 20 * 1024) << report["host"].dump();
+}
+
+TEST_F(RealDrags, AFolderOrAMissingFileIsIgnoredWithoutAWord) {
+  fs::create_directories(home_ / "files/Ordner");
+  const auto report = drop("drop-nothing", {uri(home_ / "files/Ordner"), uri(home_ / "files/fehlt.wav")});
+  ASSERT_TRUE(report.contains("drops")) << report.dump();
+  EXPECT_TRUE(report["drops"].empty()) << report.dump();
+}
+
+TEST_F(RealDrags, AResultRowDragsOutAsARealFileThatGoesWithTheProgram) {
+  run_probe("store-key");  // so the studio shows its views, not the setup screen
+  ChildProcess probe({DRAG_PROBE, "drag-out"}, env());
+  auto row = point_of(probe.line(60));
+  ASSERT_TRUE(row) << "the probe showed no result row";
+  const fs::path folder = home_ / "data/de.ferrowind.sonnelo/drag-out" / std::to_string(probe.pid());
+  const fs::path staged = folder / "row1/Sonnelo_Erzahler_Hallo_aus_dem_Test_der_01.wav";
+  for (int i = 0; i < 100 && !fs::exists(staged); ++i) g_usleep(50 * 1000);
+  ASSERT_TRUE(fs::exists(staged)) << "no file for the row before the drag";
+  ChildProcess target({DRAG_PEER, "target", "40", "820"}, env());
+  auto to = point_of(target.line(20));
+  ASSERT_TRUE(to) << "the file manager's window did not show";
+  drag(*row, *to);
+  auto received = json::parse(target.line(30).value_or(""), nullptr, false);
+  EXPECT_EQ(target.line(5), "done") << "one file";
+  auto report = json::parse(probe.line(60).value_or(""), nullptr, false);
+  EXPECT_EQ(probe.wait(30), 0);
+  ASSERT_TRUE(report.contains("made")) << report.dump();
+  EXPECT_EQ(report["ended"], true);
+  EXPECT_EQ(received["address"], report["offered"]) << "the drop target got the page's list";
+  EXPECT_EQ(received["address"], uri(staged));
+  EXPECT_EQ(received["name"], "Sonnelo_Erzahler_Hallo_aus_dem_Test_der_01.wav");
+  EXPECT_EQ(received["size"], report["made"]["size"]);
+  EXPECT_EQ(received["sha256"], report["made"]["sha256"]) << "the row's bytes, unchanged";
+  EXPECT_FALSE(fs::exists(folder)) << "the file went with the program";
+}
+
+}  // namespace
