@@ -65,6 +65,24 @@ const std::map<std::string, Scenario> kScenarios = {
     {"drop-nothing", {kFixtureZone, R"JS(
       await new Promise((ok) => setTimeout(ok, 4000));
       return { drops: __drops };)JS"}},
+    // The studio's own drop zones: speech-to-speech takes one recording, cloning a list.
+    {"drop-sts", {std::string(kFilesOf) + R"JS(
+      showView('sts');
+      return __rect($('sDrop'));)JS", R"JS(
+      await __until(() => / min$|unbekannt$/.test($('sInfo').textContent), 15000);
+      return { info: $('sInfo').textContent, message: $('smsg').textContent, over: $('sDrop').classList.contains('over') };)JS"}},
+    {"drop-sts-nothing", {std::string(kFilesOf) + R"JS(
+      showView('sts');
+      return __rect($('sDrop'));)JS", R"JS(
+      await new Promise((ok) => setTimeout(ok, 4000));
+      return { info: $('sInfo').textContent, message: $('smsg').textContent, over: $('sDrop').classList.contains('over') };)JS"}},
+    {"drop-clone", {std::string(kFilesOf) + R"JS(
+      showView('clone');
+      return __rect($('cDrop'));)JS", R"JS(
+      await __until(() => $('cList').children.length, 15000);
+      await new Promise((ok) => setTimeout(ok, 1000));
+      return { list: [...$('cList').querySelectorAll('span')].map((s) => s.textContent), message: $('cmsg').textContent,
+               over: $('cDrop').classList.contains('over') };)JS"}},
     {"drag-out", {std::string(kFilesOf) + R"JS(
       // A WAV as the page makes it: 0.5 s of a rising tone at 16 kHz.
       const pcm = new Int16Array(8000).map((_, i) => Math.round(8000 * Math.sin(i * i / 4000)));

@@ -169,6 +169,33 @@ TEST_F(RealDrags, AFolderOrAMissingFileIsIgnoredWithoutAWord) {
   EXPECT_TRUE(report["drops"].empty()) << report.dump();
 }
 
+TEST_F(RealDrags, ARecordingDroppedOnSpeechToSpeechIsTaken) {
+  run_probe("store-key");  // so the studio shows its views, not the setup screen
+  const auto report = drop("drop-sts", {file("Probe Aufnahme.wav", wav_bytes(96000))});  // 3 s at 16 kHz
+  EXPECT_EQ(report["info"], "Probe Aufnahme.wav · 0,1 MB · 0:03 min") << report.dump();
+  EXPECT_EQ(report["message"], "");
+  EXPECT_EQ(report["over"], false);
+}
+
+TEST_F(RealDrags, AFolderOrAMissingFileOnSpeechToSpeechIsIgnoredWithoutAWord) {
+  run_probe("store-key");
+  fs::create_directories(home_ / "files/Ordner");
+  const auto report = drop("drop-sts-nothing", {uri(home_ / "files/Ordner"), uri(home_ / "files/fehlt.wav")});
+  EXPECT_EQ(report["info"], "") << report.dump();
+  EXPECT_EQ(report["message"], "");
+  EXPECT_EQ(report["over"], false);
+}
+
+TEST_F(RealDrags, RecordingsDroppedOnCloningJoinItsList) {
+  run_probe("store-key");
+  fs::create_directories(home_ / "files/Ordner");
+  const auto report = drop("drop-clone", {file("Stimme 1.wav", wav_bytes(160000)), uri(home_ / "files/Ordner"),
+                                          file("Stimme 2.wav", wav_bytes(32000))});
+  EXPECT_EQ(report["list"], json({"Stimme 1.wav · 0,2 MB", "Stimme 2.wav · 0,0 MB"})) << report.dump();
+  EXPECT_EQ(report["message"], "");
+  EXPECT_EQ(report["over"], false);
+}
+
 TEST_F(RealDrags, AResultRowDragsOutAsARealFileThatGoesWithTheProgram) {
   run_probe("store-key");  // so the studio shows its views, not the setup screen
   ChildProcess probe({DRAG_PROBE, "drag-out"}, env());
