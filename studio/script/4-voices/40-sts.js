@@ -55,9 +55,9 @@ function setSFile(f) {
   };
   media.preload = 'metadata';
   media.addEventListener('loadedmetadata', () => {
-    const d = media.duration;
-    if (my === sMeasure) SDUR = Number.isFinite(d) ? d : null;
-    done(SDUR ? head + ' · ' + minSec(SDUR) + ' min' : head);
+    const d = Number.isFinite(media.duration) ? media.duration : null;
+    if (my === sMeasure) SDUR = d;
+    done(d === null ? head : head + ' · ' + minSec(d) + ' min');
   });
   media.addEventListener('error', () => done(f.name + ' · Länge unbekannt'));
   media.src = url;
