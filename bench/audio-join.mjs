@@ -4,9 +4,12 @@
 // peaks over 60 minutes beside one read per cache line of the same channel, the least
 // that reading every fourth sample can cost. Two signals: speech-like (voiced harmonics
 // under a syllable envelope) and white noise, the worst case for sign branches.
+// Then, for the speech-like parts: the peak memory of one 50-part join and WAV (the
+// page's renderer process and the browser process, above their resident size before
+// it), and the time until the result row of a 60-minute run stands complete.
 // Usage: node bench/audio-join.mjs   (SONNELO_WEB: a built web tree, else one is built)
 import { execFileSync } from 'node:child_process';
-import { createReadStream, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createReadStream, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { launchChromium } from '../tests/page/e2e/bench/browser.mjs';
@@ -64,6 +67,43 @@ function soxJoin(n) {
 }
 
 const best = (xs) => Math.min(...xs);
+
+// The processes below `root` (this one: Playwright starts Chromium as its child), by
+// Chromium's process type ("browser" for the browser itself).
+function chromiumProcesses(root) {
+  const all = readdirSync('/proc').filter((d) => /^\d+$/.test(d)).map((pid) => {
+    try {
+      const parent = Number(readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+      const type = (readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/) || [])[1] || 'browser';
+      return { pid: Number(pid), parent, type };
+    } catch { return null; }
+  }).filter(Boolean);
+  const mine = new Set([root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of all) if (!mine.has(p.pid) && mine.has(p.parent)) { mine.add(p.pid); grew = true; }
+  }
+  return all.filter((p) => mine.has(p.pid) && p.pid !== root);
+}
+
+// kB of a /proc status field (VmRSS, VmHWM).
+const statusKb = (pid, field) => Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(new RegExp(`${field}:\\s+(\\d+)`))[1]);
+
+// Runs `work` with every Chromium process's peak resident size reset first; answers the
+// peak above the size before, in MB, of the largest renderer (the page's) and of the
+// browser process, which takes over the bytes of Blobs.
+async function peakMemory(root, work) {
+  const procs = chromiumProcesses(root);
+  const before = new Map(procs.map((p) => [p.pid, statusKb(p.pid, 'VmRSS')]));
+  for (const p of procs) writeFileSync(`/proc/${p.pid}/clear_refs`, '5');
+  await work();
+  await new Promise((ok) => setTimeout(ok, 3000));  // the browser takes the Blob's bytes after the call
+  const rise = (p) => (statusKb(p.pid, 'VmHWM') - before.get(p.pid)) / 1024;
+  return {
+    renderer: Math.max(...procs.filter((p) => p.type === 'renderer').map(rise)),
+    browser: rise(procs.find((p) => p.type === 'browser')),
+  };
+}
 const cell = (x, w = 7) => x.toFixed(0).padStart(w);
 
 const server = await startServer();
@@ -73,7 +113,8 @@ try {
   await page.goto(new URL('sonnelo/index.html', server.base).href);
   writeFileSync(join(dir, 'gap.f32'), Buffer.alloc(GAP * 4));
 
-  for (const [signal, make] of [['speech-like', speech], ['white noise', noise]]) {
+  // The part files of one signal, and the same samples as window.parts in the page.
+  const loadParts = async (make) => {
     for (let i = 0; i < MOST; i++) writeFileSync(join(dir, `p${i}.f32`), make(i + 1));
     await page.evaluate(async ([base, most]) => {
       window.parts = null;
@@ -86,6 +127,10 @@ try {
       }
       window.parts = parts;
     }, [filesBase, MOST]);
+  };
+
+  for (const [signal, make] of [['speech-like', speech], ['white noise', noise]]) {
+    await loadParts(make);
 
     console.log(`\n${signal}: parts of 60 s mono at ${RATE} Hz into one 24-bit WAV, best of ${RUNS} (ms)`);
     console.log('parts  joinBuffers  wavFromBuffer  page total      sox  page/sox');
@@ -122,8 +167,24 @@ try {
       }
       return { peaks: Math.min(...times), floor: Math.min(...floors) };
     });
-    console.log(`peaks, 60 min at 48 kHz, 110 bars: ${pk.peaks.toFixed(1)} ms (goal 50 ms); one read per cache line: ${pk.floor.toFixed(1)} ms`);
+    console.log(`peaks, 60 min at 48 kHz, 110 bars: ${pk.peaks.toFixed(1)} ms; one read per cache line: ${pk.floor.toFixed(1)} ms; ratio ${(pk.peaks / pk.floor).toFixed(2)}`);
   }
+
+  // The speech-like parts once more, for memory and the 60-minute result row.
+  await loadParts(speech);
+  const mem = await peakMemory(process.pid, () => page.evaluate(() => {
+    window.kept = wavFromBuffer(joinBuffers(window.parts));
+  }));
+  console.log(`\npeak memory of a 50-part WAV (MB above the resident size before): page's renderer ${mem.renderer.toFixed(0)}, browser process ${mem.browser.toFixed(0)}`);
+  const row = await page.evaluate(async () => {
+    window.kept = null;
+    const hour = Array.from({ length: 60 }, (_, i) => window.parts[i % window.parts.length]);
+    const t0 = performance.now();
+    const res = wavRes(joinBuffers(hour));
+    await addResult(res, 'Eine Stunde', 'Erzähler', 'Multilingual v2');
+    return performance.now() - t0;
+  });
+  console.log(`result row of a 60-minute run (join, WAV, row with waveform): ${row.toFixed(0)} ms`);
 } finally {
   await browser.close();
   await server.close();

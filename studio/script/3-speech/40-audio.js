@@ -45,30 +45,48 @@ function wavHead(ch, rate, bits, len) {
   return h.buffer;
 }
 
-function wavBlob(head, data, len) {
-  return new Blob(len & 1 ? [head, data, new Uint8Array(1)] : [head, data], { type: 'audio/wav' });
+// parts: the data chunk's bytes, as Blob parts.
+function wavBlob(head, parts, len) {
+  return new Blob([head, ...parts, ...(len & 1 ? [new Uint8Array(1)] : [])], { type: 'audio/wav' });
 }
 
 function wavFromPCM(pcm, rate, ch) {
-  return wavBlob(wavHead(ch, rate, 16, pcm.byteLength), pcm, pcm.byteLength);
+  return wavBlob(wavHead(ch, rate, 16, pcm.byteLength), [pcm], pcm.byteLength);
 }
 
+// Frames per slice of a 24-bit WAV's data (a multiple of four, for the mono packing).
+const WAV_SLICE = 1 << 20;
+
+// The data is written slice by slice into one buffer, and each slice is copied into a
+// Blob of its own: the page never holds the whole WAV beside the Blob's copy, and the
+// buffer stays warm in the cache while the conversion writes it and the Blob reads it.
 function wavFromBuffer(ab) {
   const ch = ab.numberOfChannels, frames = ab.length, len = frames * ch * 3;
   const head = wavHead(ch, ab.sampleRate, 24, len);
-  const out = new Uint8Array(len);
-  if (ch === 1 && LITTLE_END) put24Mono(ab.getChannelData(0), frames, out);
-  else for (let c = 0; c < ch; c++) put24(ab.getChannelData(c), frames, out, c * 3, ch * 3);
-  return wavBlob(head, out, len);
+  const chans = Array.from({ length: ch }, (_, c) => ab.getChannelData(c));
+  const step = Math.min(frames, WAV_SLICE), slice = new Uint8Array(step * ch * 3);
+  const parts = [];
+  for (let at = 0; at < frames; at += step) {
+    const n = Math.min(step, frames - at);
+    if (ch === 1 && LITTLE_END) put24Mono(chans[0].subarray(at, at + n), n, slice);
+    else chans.forEach((d, c) => put24(d.subarray(at, at + n), n, slice, c * 3, ch * 3));
+    parts.push(new Blob([slice.subarray(0, n * ch * 3)]));
+  }
+  return wavBlob(head, parts, len);
 }
 
 // One sample as a signed 24-bit value: clamped to ±1, negatives scaled by 2^23 and the
-// rest by 2^23-1, rounded half up, NaN as 0. The sign bit of the sample's float bits
-// picks the scale without a branch, which noisy audio would mispredict; the products
-// are exact for float32 input, so the floor is the rounding itself.
+// rest by 2^23-1, rounded half up, NaN as 0. The products are exact for float32 input,
+// so the floor is the rounding itself.
 function s24(s, bits) {
   if (!(s >= -1 && s <= 1)) return s > 1 ? 0x7FFFFF : s < -1 ? -0x800000 : 0;
-  return Math.floor(s * (0x7FFFFF - (bits >> 31)) + 0.5);
+  return Math.floor(s * scale24(bits) + 0.5);
+}
+
+// The scale of a sample within ±1, picked by the sign bit of its float bits without a
+// branch, which noisy audio would mispredict.
+function scale24(bits) {
+  return 0x7FFFFF - (bits >> 31);
 }
 
 function bitsOf(src) {
@@ -86,18 +104,29 @@ function put24(src, frames, out, at, stride) {
 const LITTLE_END = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
 // Mono, the common case: four samples make three 32-bit words, a third of the stores.
+// A group of four within ±1, nearly every group of real audio, is scaled right here;
+// s24's clamping is left for the others, and keeps the common path free of it.
 function put24Mono(src, frames, out) {
   // Plain arithmetic: frames * 3 passes 2^31 for long mono results, where a shift wraps.
   const w = new Uint32Array(out.buffer, 0, Math.floor(frames * 3 / 4)), u = bitsOf(src);
   let i = 0, o = 0;
   for (; i + 3 < frames; i += 4, o += 3) {
-    const a = s24(src[i], u[i]) & 0xFFFFFF, b = s24(src[i + 1], u[i + 1]) & 0xFFFFFF;
-    const c = s24(src[i + 2], u[i + 2]) & 0xFFFFFF, d = s24(src[i + 3], u[i + 3]) & 0xFFFFFF;
+    let a = src[i], b = src[i + 1], c = src[i + 2], d = src[i + 3];
+    if (Math.abs(a) <= 1 && Math.abs(b) <= 1 && Math.abs(c) <= 1 && Math.abs(d) <= 1) {
+      a = Math.floor(a * scale24(u[i]) + 0.5); b = Math.floor(b * scale24(u[i + 1]) + 0.5);
+      c = Math.floor(c * scale24(u[i + 2]) + 0.5); d = Math.floor(d * scale24(u[i + 3]) + 0.5);
+    } else {
+      a = s24(a, u[i]); b = s24(b, u[i + 1]); c = s24(c, u[i + 2]); d = s24(d, u[i + 3]);
+    }
+    a &= 0xFFFFFF; b &= 0xFFFFFF; c &= 0xFFFFFF;
     w[o] = a | (b << 24);
     w[o + 1] = (b >>> 8) | (c << 16);
     w[o + 2] = (c >>> 16) | (d << 8);
   }
-  put24(src.subarray(i), frames - i, out, i * 3, 3);
+  for (; i < frames; i++) {
+    const v = s24(src[i], u[i]);
+    out[i * 3] = v; out[i * 3 + 1] = v >> 8; out[i * 3 + 2] = v >> 16;
+  }
 }
 
 function joinBuffers(list) {
@@ -132,22 +161,33 @@ function peaks(ab, n) {
   return top ? pk.map((v) => v / top) : pk;
 }
 
-// Largest magnitude of every fourth sample from `from` up to `end`. Four running maxima
-// keep the loop free of dependent compares; Math.abs keeps it free of sign branches.
+// Largest magnitude of every fourth sample from `from` up to `end`. A float's bits
+// without the sign bit, read as an integer, order as the magnitudes do, and integer
+// compares cost less than float ones; only a NaN's bits lie above Infinity's, and a bin
+// that holds one is read again as floats, where NaN never counts.
 function binPeak(d, from, end) {
-  let a = 0, b = 0, c = 0, e = 0, j = from;
-  for (; j + 12 < end; j += 16) {
-    const v = Math.abs(d[j]), w = Math.abs(d[j + 4]), x = Math.abs(d[j + 8]), y = Math.abs(d[j + 12]);
-    if (v > a) a = v;
-    if (w > b) b = w;
-    if (x > c) c = x;
-    if (y > e) e = y;
+  const u = bitsOf(d.subarray(from, end));
+  let top = 0;
+  for (let j = 0; j < u.length; j += 4) {
+    const v = u[j] & 0x7FFFFFFF;
+    if (v > top) top = v;
   }
-  for (; j < end; j += 4) {
+  return top <= INF_BITS ? floatOfBits(top) : floatPeak(d, from, end);
+}
+
+const INF_BITS = 0x7F800000;
+
+function floatOfBits(bits) {
+  return new Float32Array(new Int32Array([bits]).buffer)[0];
+}
+
+function floatPeak(d, from, end) {
+  let top = 0;
+  for (let j = from; j < end; j += 4) {
     const v = Math.abs(d[j]);
-    if (v > a) a = v;
+    if (v > top) top = v;
   }
-  return Math.max(a, b, c, e);
+  return top;
 }
 
 function drawWave(cv, pk, prog) {

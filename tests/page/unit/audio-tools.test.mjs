@@ -57,6 +57,11 @@ test('peaks of silence are 0, of a signal scaled so the loudest bin is 1', () =>
     assert.deepEqual(pk, at % 4 ? [1, 0, 0] : [0.5, 1, 0], `spike at ${at} of bin 1`);
   }
 
+  // A NaN never counts: its bin keeps its largest real magnitude.
+  const odd = new Float32Array(20);
+  odd[0] = NaN; odd[4] = -0.25; odd[10] = 0.5; odd[14] = NaN;
+  assert.deepEqual([...page.peaks(bufferOf(48000, odd), 2)], [0.5, 1]);
+
   // Shorter than n: one sample a bin, the rest 0.
   assert.deepEqual([...page.peaks(bufferOf(48000, [0.2, -0.4, 0.1]), 5)].map((v) => +v.toFixed(6)), [0.5, 1, 0.25, 0, 0]);
 });

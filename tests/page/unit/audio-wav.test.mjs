@@ -122,6 +122,23 @@ test('whole buffers match the rounding rule sample for sample, mono and stereo',
   }
 });
 
+test('a result longer than one slice is written whole, in order, across the slice edges', async () => {
+  const slice = evalIn(page, 'WAV_SLICE');
+  for (const [channels, frames] of [[1, 2 * slice + 5], [2, slice + 1], [1, slice]]) {
+    const data = Array.from({ length: channels }, (_, c) => awkwardSamples(frames, 11 + c));
+    const bytes = await bytesOf(page.wavFromBuffer(new FakeBuffer(channels, frames, 48000, data)));
+    assert.equal(bytes.length, 44 + frames * channels * 3 + ((frames * channels) & 1), `${channels} ch × ${frames}`);
+    let first = -1;
+    for (let i = 0; i < frames && first < 0; i++) {
+      for (let c = 0; c < channels; c++) {
+        const at = 44 + (i * channels + c) * 3, want = reference24(data[c][i]);
+        if (want.some((b, k) => bytes[at + k] !== b)) first = i;
+      }
+    }
+    assert.equal(first, -1, `${channels} ch × ${frames}: first wrong frame`);
+  }
+});
+
 test('the word view of a long mono result covers its data up to the 4 GiB limit', () => {
   // A stand-in for the view records its length and stops before any sample is written,
   // so results of hundreds of millions of frames need no memory.
