@@ -1,0 +1,66 @@
+// The studio's decorations in the real window: zoom with Ctrl and plus, minus, 0 and the
+// wheel, as a user presses them, with the zoom indicator reading the new level; the
+// action-button sparks drawn by the engine, and left out with the desktop's animations off.
+#include "real_window.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using real_window::RealWindow;
+
+const std::string kSparks = std::string(SCENARIO_DIR) + "/sparks.js";
+
+TEST_F(RealWindow, ZoomKeysAndWheelStepTheZoomAndTheIndicatorShowsIt) {
+  ASSERT_EQ(probe({"store-key"}).exit_code, 0);  // the studio, not the setup screen
+  auto run = probe({"zoom"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& seen = run.report["page"];
+  ASSERT_TRUE(seen.is_array()) << run.report.dump();
+  struct Step {
+    std::string step, level, word;
+    double ratio;
+  };
+  const std::vector<Step> want = {
+      {"plus", "110 %", "größer", 1.1},   {"plus", "125 %", "größer", 1.25},
+      {"0", "100 %", "Standard", 1.0},     {"minus", "90 %", "kleiner", 0.9},
+      {"wheel down", "80 %", "kleiner", 0.8}, {"wheel up", "100 %", "Standard", 1.0},
+  };
+  ASSERT_EQ(seen.size(), want.size()) << seen.dump();
+  for (size_t i = 0; i < want.size(); ++i) {
+    const json& got = seen[i];
+    SCOPED_TRACE(std::to_string(i) + ": " + want[i].step);
+    EXPECT_EQ(got["step"], want[i].step);
+    EXPECT_EQ(got["level"], want[i].level);
+    EXPECT_EQ(got["word"], want[i].word);
+    EXPECT_EQ(got["on"], true);
+    // The engine keeps the outer width and shrinks the inner one: their ratio is the zoom.
+    EXPECT_NEAR(got["ratio"].get<double>(), want[i].ratio, 0.002);
+  }
+}
+
+TEST_F(RealWindow, SparksAreDrawnWhileShownAndLeftOutWithAnimationsOff) {
+  ASSERT_EQ(probe({"store-key"}).exit_code, 0);
+  auto run = probe({"sparks", "--script", kSparks});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& p = run.report["page"];
+  EXPECT_EQ(p["reduce"], false);
+  EXPECT_GT(p["shown"]["lit"].get<int>(), 20) << p.dump();
+  EXPECT_EQ(p["hidden"], json({{"width", 0}, {"lit", 0}})) << "a hidden view's canvas holds no pixels";
+  EXPECT_GT(p["again"]["lit"].get<int>(), 20) << p.dump();
+
+  // The engine answers the desktop's "no animations" with prefers-reduced-motion.
+  fs::create_directories(home_ / "config/gtk-3.0");
+  std::ofstream(home_ / "config/gtk-3.0/settings.ini") << "[Settings]\ngtk-enable-animations=0\n";
+  auto still = probe({"sparks", "--script", kSparks});
+  ASSERT_EQ(still.exit_code, 0) << still.err;
+  EXPECT_EQ(still.report["page"]["reduce"], true);
+  EXPECT_EQ(still.report["page"]["shown"]["lit"], 0) << still.report.dump();
+  EXPECT_EQ(still.report["page"]["again"]["lit"], 0);
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// The action-button sparks as the engine draws them: the lit pixels of the speech
+// view's spark canvas while shown, hidden in another view, and shown again.
+const wait = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const lit = (id) => {
+  const cv = $(id).previousElementSibling;
+  if (!cv.width) return { width: 0, lit: 0 };
+  const data = cv.getContext('2d').getImageData(0, 0, cv.width, cv.height).data;
+  let n = 0;
+  for (let i = 3; i < data.length; i += 4) if (data[i]) n++;
+  return { width: cv.width, lit: n };
+};
+await wait(1500);
+const shown = lit('go');
+showView('sts');
+await wait(300);
+const hidden = lit('go');
+showView('tts');
+await wait(1000);
+return { reduce: matchMedia('(prefers-reduced-motion: reduce)').matches, shown, hidden, again: lit('go') };
