@@ -22,6 +22,7 @@ namespace {
 struct Scenario {
   std::string prepare;  // resolves with the client rectangle of the element to drag to or from
   std::string outcome;  // resolves with what the page saw once the drag has ended
+  std::string after = {};  // when given, a later call whose answer joins the outcome's as "after"
 };
 
 // What a drop zone was given: every file with its bytes' digest.
@@ -61,7 +62,16 @@ const std::map<std::string, Scenario> kScenarios = {
     {"drop-fixture", {kFixtureZone, R"JS(
       await __until(() => __drops.length, 15000);
       await new Promise((ok) => setTimeout(ok, 1000));  // a second drop would show now
-      return { drops: __drops };)JS"}},
+      return { drops: __drops };)JS", R"JS(
+      // The dropped files were for that drop only: a file input of the page now gets
+      // the usual chooser (answered empty by this probe), not them.
+      const input = document.createElement('input');
+      input.type = 'file';
+      input.multiple = true;
+      document.body.appendChild(input);
+      input.click();  // at once, while the call counts as the user's doing
+      await new Promise((ok) => setTimeout(ok, 1000));
+      return { files: input.files.length };)JS"}},
     {"drop-nothing", {kFixtureZone, R"JS(
       await new Promise((ok) => setTimeout(ok, 4000));
       return { drops: __drops };)JS"}},
@@ -96,10 +106,14 @@ const std::map<std::string, Scenario> kScenarios = {
       row.scrollIntoView();
       return __rect(row);)JS", R"JS(
       await __until(() => __ended, 15000);
-      return { ended: __ended, made: __made[0], offered: __offered };)JS"}},
+      // Only the bridge's own requests may write drag-out files.
+      const put = async (headers) => (await fetch('/.fw-drag-out/row9/x.wav', { method: 'PUT', headers, body: new Uint8Array(4) })).status;
+      const forged = [await put({}), await put({ 'X-Fw-Key': '0'.repeat(32) })];
+      return { ended: __ended, made: __made[0], offered: __offered, forged };)JS"}},
 };
 
 std::string scenario_name;
+bool chooser_asked = false;  // a file chooser reached the probe's own handler
 
 void finish(fw::App& app, const std::string& line) {
   std::cout << line << std::endl;
@@ -151,16 +165,29 @@ void on_studio_ready(fw::App& app) {
     const int y = oy + a.y + static_cast<int>((rect["y"].get<double>() + rect["h"].get<double>() / 2) * zoom);
     const std::string before = resident_kib("VmRSS:");
     std::cout << "at " << x << " " << y << std::endl;
-    run_in_page(app, scenario.outcome, [&app, before](const std::string& seen) {
+    run_in_page(app, scenario.outcome, [&app, &scenario, before](const std::string& seen) {
       auto report = nlohmann::json::parse(seen, nullptr, false);
       report["host"] = {{"rssBefore", before}, {"peak", resident_kib("VmHWM:")}};
-      finish(app, report.dump());
+      if (scenario.after.empty()) return finish(app, report.dump());
+      run_in_page(app, scenario.after, [&app, report](const std::string& later) mutable {
+        report["after"] = nlohmann::json::parse(later, nullptr, false);
+        report["after"]["chooserAsked"] = chooser_asked;
+        finish(app, report.dump());
+      });
     });
   });
 }
 
 fw::Status setup(fw::App& app) {
   if (auto error = app::setup_main_window(app)) return error;
+  // After the host's own handler: a chooser that the host leaves alone is answered empty.
+  g_signal_connect(app.web_view("main"), "run-file-chooser",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest* request, gpointer) -> gboolean {
+                     chooser_asked = true;
+                     webkit_file_chooser_request_cancel(request);
+                     return TRUE;
+                   }),
+                   nullptr);
   g_signal_connect(app.web_view("main"), "load-changed",
                    G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
                      static bool done = false;

@@ -158,6 +158,7 @@ TEST_F(RealDrags, DroppedFilesReachTheZoneUnderThePointerAsFiles) {
   EXPECT_EQ(d["files"][1]["type"], d["files"][0]["type"]);
   EXPECT_EQ(d["files"][1]["size"], big.size());
   EXPECT_EQ(d["files"][1]["sha256"], sha256_of(big));
+  EXPECT_EQ(report["after"], json({{"files", 0}, {"chooserAsked", true}})) << "the files were for that drop only";
   // Read from the file as the page reads it: the host's memory never held the recording.
   EXPECT_LT(kib(report["host"]["peak"]) - kib(report["host"]["rssBefore"]), 20 * 1024) << report["host"].dump();
 }
@@ -220,6 +221,8 @@ TEST_F(RealDrags, AResultRowDragsOutAsARealFileThatGoesWithTheProgram) {
   EXPECT_EQ(received["name"], "Sonnelo_Erzahler_Hallo_aus_dem_Test_der_01.wav");
   EXPECT_EQ(received["size"], report["made"]["size"]);
   EXPECT_EQ(received["sha256"], report["made"]["sha256"]) << "the row's bytes, unchanged";
+  EXPECT_EQ(report["forged"], json({403, 403})) << "a page request without the bridge's key writes nothing";
+  EXPECT_FALSE(fs::exists(folder / "row9"));
   EXPECT_FALSE(fs::exists(folder)) << "the file went with the program";
 }
 
