@@ -6,9 +6,11 @@
 #include "framework/gobject_ptr.h"
 #include "framework/private_scheme.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -73,6 +75,13 @@ void App::run() {
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
+  // Asked to end (a logout, Ctrl+C): leave the loop as when the window closes, so that
+  // what the program leaves behind is cleared all the same.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(signal, [](gpointer) -> gboolean {
+      gtk_main_quit();
+      return G_SOURCE_CONTINUE;
+    }, nullptr);
   gtk_main();
   // The files of the window's drags go with the program.
   drag_out_.reset();

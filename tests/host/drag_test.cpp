@@ -226,4 +226,16 @@ TEST_F(RealDrags, AResultRowDragsOutAsARealFileThatGoesWithTheProgram) {
   EXPECT_FALSE(fs::exists(folder)) << "the file went with the program";
 }
 
+TEST_F(RealDrags, DragOutFilesGoAlsoWhenTheProgramIsAskedToEnd) {
+  run_probe("store-key");
+  ChildProcess probe({DRAG_PROBE, "drag-out"}, env());
+  ASSERT_TRUE(point_of(probe.line(60))) << "the probe showed no result row";
+  const fs::path folder = home_ / "data/de.ferrowind.sonnelo/drag-out" / std::to_string(probe.pid());
+  for (int i = 0; i < 100 && !fs::exists(folder / "row1"); ++i) g_usleep(50 * 1000);
+  ASSERT_TRUE(fs::exists(folder / "row1"));
+  ::kill(probe.pid(), SIGTERM);  // as at a logout
+  EXPECT_EQ(probe.wait(30), 0);
+  EXPECT_FALSE(fs::exists(folder));
+}
+
 }  // namespace
