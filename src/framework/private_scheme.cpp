@@ -19,10 +19,13 @@ std::string_view raw_path(std::string_view uri) {
   return path.substr(0, path.find_first_of("?#"));
 }
 
-// `once`: an answer for one request only, never to be kept by a cache.
-void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, int status, const std::string& type,
-            bool once = true) {
-  auto reply = adopt(webkit_uri_scheme_response_new(stream, size));
+// `once`: an answer to this request only, never to be kept by a cache.
+void finish(WebKitURISchemeRequest* request, int status, std::string body, const std::string& type, bool once = true) {
+  auto* owned = new std::string(std::move(body));
+  GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto reply = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
   webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(status), nullptr);
   webkit_uri_scheme_response_set_content_type(reply.get(), type.c_str());
   // Pages read the type from the headers (fetch), not from the load's MIME type.
@@ -31,15 +34,6 @@ void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, 
   if (once) soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, reply.get());
-}
-
-void finish_text(WebKitURISchemeRequest* request, int status, std::string text, const std::string& type,
-                 bool once = true) {
-  auto* owned = new std::string(std::move(text));
-  GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned));
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  finish(request, stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get())), status, type, once);
 }
 
 const char* header(WebKitURISchemeRequest* request, const char* name) {
@@ -56,15 +50,15 @@ bool from_private_origin(WebKitURISchemeRequest* request, const PrivateOrigin& o
 void answer_drag_out(WebKitURISchemeRequest* request, const PrivateServing& serving, std::string_view rest) {
   const char* key = header(request, "X-Fw-Key");
   if (!from_private_origin(request, serving.origin) || !key || !keys_match(key, serving.bridge_key))
-    return finish_text(request, 403, "drag-out files are for the application's own pages", "text/plain");
+    return finish(request, 403, "drag-out files are for the application's own pages", "text/plain");
   auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
   const auto slash = rest.find('/');
   if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "PUT") != 0 || !body ||
       slash == std::string_view::npos)
-    return finish_text(request, 400, "drag-out: PUT <slot>/<name> with the bytes", "text/plain");
+    return finish(request, 400, "drag-out: PUT <slot>/<name> with the bytes", "text/plain");
   auto uri = serving.drag_out->put(percent_decode(rest.substr(0, slash)), percent_decode(rest.substr(slash + 1)), body.get());
-  if (!uri.ok()) return finish_text(request, 500, uri.error().debug, "text/plain");
-  finish_text(request, 200, uri.value(), "text/uri-list");
+  if (!uri.ok()) return finish(request, 500, uri.error().debug, "text/plain");
+  finish(request, 200, uri.value(), "text/uri-list");
 }
 
 void answer(WebKitURISchemeRequest* request, gpointer data) {
@@ -72,7 +66,7 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   const std::string_view path = raw_path(webkit_uri_scheme_request_get_uri(request));
   if (path.starts_with(kDragOutPath)) return answer_drag_out(request, serving, path.substr(kDragOutPath.size()));
   FileResponse response = serve_builtin(*serving.files, path);
-  finish_text(request, response.status, std::move(response.body), response.content_type, false);
+  finish(request, response.status, std::move(response.body), response.content_type, false);
 }
 
 }  // namespace
