@@ -92,6 +92,9 @@ const std::map<std::string, std::string> kScenarios = {
       document.querySelector('#logo img').click();
       const opened = window.open('https://example.net/w');
       window.location.assign('https://example.org/elsewhere#frag');
+      await new Promise((ok) => setTimeout(ok, 700));
+      // A browser reads this host to the "/", so it is no host of this program's.
+      window.location.assign('https://a.localhost;.evil.invalid/x');
       await new Promise((ok) => setTimeout(ok, 1500));
       return { stayed: location.href === before, openReturned: opened };)JS"},
     {"relay", R"JS(

@@ -104,9 +104,10 @@ TEST_F(RealWindow, OutsideAddressesOpenInTheBrowserAndTheWindowStays) {
   std::istringstream in(opened());
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"https://example.com/blank", "https://example.com/ctrl",
-                                             "https://example.com/page?q=1#part", "https://example.net/w",
-                                             "https://example.org/elsewhere#frag", "https://ferrowind.de/"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"https://a.localhost;.evil.invalid/x", "https://example.com/blank",
+                                             "https://example.com/ctrl", "https://example.com/page?q=1#part",
+                                             "https://example.net/w", "https://example.org/elsewhere#frag",
+                                             "https://ferrowind.de/"}));
 }
 
 // The relay tests' loopback portal, reached through the probe's test seam.
