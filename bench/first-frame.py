@@ -48,14 +48,18 @@ def children(pid):
 
 
 def start(program, env, settle=0.0):
-    """Milliseconds from exec to the first frame; with settle, also the memory then."""
-    t0 = time.monotonic_ns()
+    """Milliseconds from exec to the first frame (and to the first painted content, when
+    the program tells it); with settle, also the memory then."""
+    wall, t0 = time.time() * 1000, time.monotonic_ns()
     proc = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
         line = proc.stdout.readline().split()
         if len(line) != 2 or line[0] != "frame":
             raise SystemExit(f"{program} drew no frame")
         ms = (int(line[1]) - t0) / 1e6
+        if program == STUDIO:
+            painted = float(proc.stdout.readline().split()[1])
+            ms = (ms, painted - wall if painted else float("nan"))
         memory = None
         if settle:
             time.sleep(settle)
@@ -80,14 +84,16 @@ def main():
         subprocess.run([STUDIO, "store-key"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        check=True, timeout=60)
         start(BARE, env)  # both warm: libraries and the engine's caches read once
-        studio, bare = [], []
+        studio, painted, bare = [], [], []
         for i in range(RUNS):
-            studio.append(start(STUDIO, env)[0])
+            frame, content = start(STUDIO, env)[0]
+            studio.append(frame)
+            painted.append(content)
             bare.append(start(BARE, env)[0])
-            print(f"run {i + 1}: studio {studio[-1]:.0f} ms, bare window {bare[-1]:.0f} ms")
-        s, b = statistics.median(studio), statistics.median(bare)
+            print(f"run {i + 1}: studio {frame:.0f} ms (first content {content:.0f} ms), bare window {bare[-1]:.0f} ms")
+        s, p, b = statistics.median(studio), statistics.median(painted), statistics.median(bare)
         print(f"exec to first drawn frame, median of {RUNS}: studio {s:.0f} ms, bare window {b:.0f} ms, "
-              f"ratio {s / b:.2f} (goal <= 1.2)")
+              f"ratio {s / b:.2f} (goal <= 1.2); the studio's first content {p:.0f} ms, ratio {p / b:.2f}")
         _, (sp, sw, sn) = start(STUDIO, env, settle=3)
         _, (bp, bw, bn) = start(BARE, env, settle=3)
         mib = lambda k: k / 1024

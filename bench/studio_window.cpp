@@ -16,12 +16,21 @@ namespace {
 
 bool store_key = false;
 
+// Also when the studio's first content was painted (wall clock, ms): usually before
+// the load has finished, while the frame above shows the whole page.
+constexpr const char* kFirstContent =
+    "const p = performance.getEntriesByName('first-contentful-paint')[0];"
+    "return p ? performance.timeOrigin + p.startTime : 0;";
+
 void drawn(GObject* view, GAsyncResult* result, gpointer) {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr))
+  double painted = 0;
+  if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+    if (jsc_value_is_number(v)) painted = jsc_value_to_double(v);
     g_object_unref(v);
-  std::printf("frame %lld\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+  }
+  std::printf("frame %lld\npainted %.3f\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec, painted);
   std::fflush(stdout);
   if (store_key) gtk_window_close(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))));
 }
@@ -32,7 +41,7 @@ void loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   const std::string script =
       store_key ? "localStorage.setItem('fw-api-keys', JSON.stringify([{ id: 'bench', p: 'elevenlabs', key: 'sk_' + "
                   "'0123456789abcdef'.repeat(3), label: 'ElevenLabs' }]));"
-                : FIRST_FRAME;
+                : std::string(FIRST_FRAME) + kFirstContent;
   webkit_web_view_call_async_javascript_function(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, drawn,
                                                  nullptr);
 }
