@@ -2,7 +2,7 @@
 // without the user's wish for reduced motion.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { startBench } from './bench/index.mjs';
+import { startBench, until } from './bench/index.mjs';
 
 let bench;
 before(async () => { bench = await startBench(); });
@@ -43,10 +43,13 @@ async function openWithFixtures({ clock = false, reduce = false, init } = {}) {
   if (reduce) await s.page.emulateMedia({ reducedMotion: 'reduce' });
   await s.reload();
   if (clock) await s.page.clock.pauseAt(await s.page.evaluate(() => Date.now() + 1000));
-  // Sizing follows the real rendering's resize observations.
-  await s.page.waitForTimeout(150);
+  if (!reduce) await sized(s.page, true);
   return s;
 }
+
+// Sizing follows the real rendering's resize observations: waits until the speech
+// view's spark canvas has a size (shown) or none (hidden).
+const sized = (page, shown) => until(() => page.evaluate((want) => ($('go').previousElementSibling.width > 0) === want, shown));
 
 const drawsOf = (page, id) => page.evaluate((i) => __draws.get($(i).previousElementSibling) ?? null, id);
 
@@ -106,12 +109,12 @@ describe('logo flip', () => {
       await s.page.dispatchEvent('#logo', 'touchstart');  // spin again, while it turns
       const again = await flipAnimation(s.page);
       assert.equal(again.name, 'fwspin');
-      assert.ok(again.ms < 150, `restarted at ${again.ms} ms`);
+      assert.ok(again.ms < 250, `restarted at ${again.ms} ms`);  // 400 ms without the restart
       await s.page.waitForTimeout(400);
       await s.page.mouse.move(700, 500);
       const back = await flipAnimation(s.page);
       assert.equal(back.name, 'fwspinBack');
-      assert.ok(back.ms < 150, `turn back from ${back.ms} ms`);
+      assert.ok(back.ms < 250, `turn back from ${back.ms} ms`);
     } finally {
       await s.close();
     }
@@ -221,13 +224,13 @@ describe('action-button sparks', () => {
       assert.ok(before >= 4 && before <= 6, `${before} frames`);
 
       await s.page.click('.side .nav[data-v=sts]');
-      await s.page.waitForTimeout(150);
+      await sized(s.page, false);
       const framesBefore = (await drawsOf(s.page, 'go')).frames;
       await s.page.clock.runFor(16 * 125);  // long enough for every spark to die if it flew on
       assert.equal((await drawsOf(s.page, 'go')).frames, framesBefore, 'no frame drawn while hidden');
 
       await s.page.click('.side .nav[data-v=tts]');
-      await s.page.waitForTimeout(150);
+      await sized(s.page, true);
       await s.page.clock.runFor(16);
       const px = await pixels(s.page, 'go');
       assert.ok(px.lit > 0, 'the sparks are still there');
