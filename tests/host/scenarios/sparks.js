@@ -9,11 +9,15 @@ const lit = (id) => {
   for (let i = 3; i < data.length; i += 4) if (data[i]) n++;
   return { width: cv.width, lit: n };
 };
-await wait(1500);
-const shown = lit('go');
-showView('sts');
-await wait(300);
-const hidden = lit('go');
-showView('tts');
+// Polls for at most 3 s until `ok` holds for the speech button's canvas.
+const settle = async (ok) => {
+  for (let i = 0; i < 150 && !ok(lit('go')); i++) await wait(20);
+  return lit('go');
+};
 await wait(1000);
+const shown = await settle((c) => c.lit > 0);
+showView('sts');
+const hidden = await settle((c) => c.width === 0);
+showView('tts');
+await wait(500);
 return { reduce: matchMedia('(prefers-reduced-motion: reduce)').matches, shown, hidden, again: lit('go') };
