@@ -7,7 +7,7 @@
 // Prints one JSON line { port, ca, cert, hosts } once it listens; every request is
 // appended to <work-dir>/requests.jsonl as { method, host, path, query, headers,
 // status, size, sha256 } before it is answered, and every refused tunnel as
-// { refused: host }. Ends on SIGTERM.
+// { refused: host }. Ends on SIGTERM or when its parent process has gone.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { appendFileSync, readFileSync, writeFileSync } from 'node:fs';
@@ -95,3 +95,6 @@ proxy.listen(0, '127.0.0.1', () => {
   console.log(JSON.stringify({ port: proxy.address().port, ca: join(dir, 'ca.pem'), cert: join(dir, 'server.pem'), hosts: HOSTS }));
 });
 process.on('SIGTERM', () => process.exit(0));
+// A test program that dies cannot send SIGTERM; its fakes end with it all the same.
+const parent = process.ppid;
+setInterval(() => { if (process.ppid !== parent) process.exit(0); }, 500).unref();

@@ -58,12 +58,12 @@ class StudioRun : public real_window::RealWindow {
     RealWindow::TearDown();
   }
 
-  // Models capped at 60 characters a request, so that three sentences make three chunks.
+  // Models capped at 200 characters a request, so that three long sentences make three chunks.
   void start_fakes() {
     const fs::path dir = home_ / "fakes";
     fs::create_directories(dir);
     const std::string d = dir.string();
-    const gchar* argv[] = {NODE_EXECUTABLE, LOOPBACK_FAKES, d.c_str(), "--tier", "pro", "--max-chars", "60", nullptr};
+    const gchar* argv[] = {NODE_EXECUTABLE, LOOPBACK_FAKES, d.c_str(), "--tier", "pro", "--max-chars", "200", nullptr};
     gint out = -1;
     GError* error = nullptr;
     ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
@@ -125,24 +125,28 @@ TEST_F(StudioRun, RunsPlaysAndSavesAgainstTheServicesFromThePrivateOrigin) {
 
   // The one-chunk MP3 run: confirmed, its row drawn and played to the end.
   const json& mp3 = p["mp3"];
-  EXPECT_EQ(mp3["what"], "Anna · Eleven Multilingual v2 · 29 Zeichen · MP3");
+  EXPECT_EQ(mp3["what"], "Anna · Eleven Multilingual v2 · 144 Zeichen · MP3");
   EXPECT_EQ(mp3["msg"], "✓ Fertig");
-  EXPECT_EQ(mp3["row"]["title"], "Hallo aus dem echten Fenster.");
-  EXPECT_EQ(mp3["row"]["facts"], "Anna · Eleven Multilingual v2 · 0,5 s · MP3 192 kbit/s");
+  EXPECT_EQ(mp3["row"]["title"],
+            "Hallo aus dem echten Fenster. Dieser Satz macht die Aufnahme so lang, dass man ihr beim Sp …");
+  EXPECT_EQ(mp3["row"]["facts"], "Anna · Eleven Multilingual v2 · 1,8 s · MP3 192 kbit/s");
   EXPECT_EQ(mp3["row"]["buttons"], json({"MP3", "WAV"}));
   EXPECT_GT(mp3["row"]["wave"]["drawn"].get<int>(), 1000);
   EXPECT_EQ(mp3["row"]["wave"]["played"], 0);
-  // Played: the waveform showed the progress, and at the end all of it is light again.
-  EXPECT_EQ(mp3["played"], json({{"playing", true}, {"ended", true}, {"elements", 1}, {"src", "blob:"},
-                                 {"backAtStart", true}, {"label", "Abspielen"}, {"wave", 0}}));
+  // Played: the waveform showed the progress, and at the end all of it is light again;
+  // a click on it at three quarters seeks there and leaves the row paused.
+  EXPECT_EQ(mp3["played"], json({{"pressed", true}, {"moved", true}, {"progressDrawn", true}, {"ended", true},
+                                 {"elements", 1}, {"src", "blob:"}, {"backAtStart", true}, {"label", "Abspielen"},
+                                 {"wave", 0}}));
+  EXPECT_EQ(mp3["seek"], json({{"paused", true}, {"at", 0.75}, {"elements", 1}}));
 
   // The three-chunk WAV run: parts decoded by the engine and joined.
   const json& wav = p["wav"];
-  EXPECT_EQ(wav["what"], "Anna · Eleven Multilingual v2 · 95 Zeichen · 3 Stücke · WAV");
+  EXPECT_EQ(wav["what"], "Anna · Eleven Multilingual v2 · 353 Zeichen · 3 Stücke · WAV");
   EXPECT_EQ(wav["msg"], "✓ Fertig");
   EXPECT_EQ(wav["chunks"], json({"Voiceover wird erzeugt … Stück 1 von 3", "Voiceover wird erzeugt … Stück 2 von 3",
                                  "Voiceover wird erzeugt … Stück 3 von 3"}));
-  EXPECT_EQ(wav["row"]["facts"], "Anna · Eleven Multilingual v2 · 1,9 s · WAV 48 kHz");
+  EXPECT_EQ(wav["row"]["facts"], "Anna · Eleven Multilingual v2 · 4,5 s · WAV 48 kHz");
   EXPECT_EQ(wav["row"]["buttons"], json({"WAV"}));
   EXPECT_GT(wav["row"]["wave"]["drawn"].get<int>(), 1000);
   EXPECT_EQ(wav["downloads"], json({{"started", 3}, {"finished", 3}, {"failed", 0}}));

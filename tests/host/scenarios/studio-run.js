@@ -1,7 +1,7 @@
 // The studio against the loopback fakes, played through real clicks: the start-up with a
 // stored key, a voice chosen in the voices view, a one-chunk MP3 run and a three-chunk WAV
-// run, the MP3 row played, its MP3 and WAV saved and the WAV run's WAV saved. Answers
-// what the page showed and made.
+// run, the MP3 row played and sought in, its MP3 and WAV saved and the WAV run's WAV
+// saved. Answers what the page showed and made.
 const ask = (m) => window.webkit.messageHandlers.probe.postMessage(m);
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 async function until(what, test, ms = 20000) {
@@ -13,12 +13,13 @@ async function until(what, test, ms = 20000) {
     await sleep(50);
   }
 }
-async function click(target) {
+// A real click at the fraction `fx` of the element's width, in its middle.
+async function click(target, fx = 0.5) {
   const el = typeof target === 'string' ? document.querySelector(target) : target;
   if (!el) throw new Error('nothing to click: ' + target);
   el.scrollIntoView({ block: 'center' });
   const r = el.getBoundingClientRect();
-  await ask({ click: [r.left + r.width / 2, r.top + r.height / 2] });
+  await ask({ click: [r.left + r.width * fx, r.top + r.height / 2] });
 }
 async function sha256(blob) {
   const d = await crypto.subtle.digest('SHA-256', await blob.arrayBuffer());
@@ -117,28 +118,44 @@ async function saveAll(row, expected) {
 }
 
 // One chunk as MP3; the row is played to its end through its button.
-const mp3 = await run('mp3', 'Hallo aus dem echten Fenster.');
+const mp3 = await run('mp3', 'Hallo aus dem echten Fenster. Dieser Satz macht die Aufnahme so lang, dass man ihr beim Spielen zusehen kann, auch auf einer langsamen Maschine.');
 const mp3Row = rowFacts(mp3.row);
-const btn = mp3.row.querySelector('.play');
+const btn = mp3.row.querySelector('.play'), cv = mp3.row.querySelector('canvas');
+// Watched through events and the page's own drawing calls rather than polled: a busy
+// machine draws few frames, and a poll may miss every sign of a short clip playing.
+const seen = { on: false, time: 0, progress: 0 };
+new MutationObserver(() => { seen.on = seen.on || btn.classList.contains('on'); }).observe(btn, { attributes: true });
+const drawWave0 = window.drawWave;
+window.drawWave = (c, pk, prog) => {
+  if (c === cv) seen.progress = Math.max(seen.progress, prog);
+  return drawWave0(c, pk, prog);
+};
 await click(btn);
-const playing = await until('playback', () => media.length && btn.classList.contains('on') && media[0].currentTime > 0 && wavePixels(mp3.row.querySelector('canvas')).played > 0, 10000)
-  .then(() => true, () => false);
-const ended = await until('the end of playback', () => ends.has(media[0]) && !btn.classList.contains('on'), 10000)
+await until('playback', () => media.length);
+media[0].addEventListener('timeupdate', () => { seen.time = Math.max(seen.time, media[0].currentTime); });
+const ended = await until('the end of playback', () => ends.has(media[0]) && !btn.classList.contains('on'), 15000)
   .then(() => true, () => false);
 const played = {
-  playing, ended, elements: media.length, src: media[0] && media[0].src.slice(0, 5), backAtStart: media[0] && media[0].currentTime === 0,
-  label: btn.getAttribute('aria-label'), wave: wavePixels(mp3.row.querySelector('canvas')).played,
+  pressed: seen.on, moved: seen.time > 0, progressDrawn: seen.progress > 0, ended, elements: media.length,
+  src: media[0].src.slice(0, 5), backAtStart: media[0].currentTime === 0, label: btn.getAttribute('aria-label'),
+  wave: wavePixels(cv).played,
 };
+// A click on the waveform at three quarters seeks there; the row stays paused.
+await click(cv, 0.75);
+const seek = await until('the seek', () => wavePixels(cv).played > 0 && {
+  paused: media[0].paused, at: Math.round((media[0].currentTime / media[0].duration) * 20) / 20, elements: media.length,
+}, 5000);
 const mp3Downloads = await saveAll(mp3.row, 2);
 
 // Three chunks as WAV: the parts are decoded and joined by the engine.
-const wav = await run('wav', 'Das ist der Satz Nummer 1 hier. Das ist der Satz Nummer 2 hier. Das ist der Satz Nummer 3 hier.');
+const sentence = (n) => `Das ist der Satz Nummer ${n} hier, mit Absicht so lang geschrieben, dass kein zweiter Satz mehr in dasselbe Stück passt.`;
+const wav = await run('wav', [1, 2, 3].map(sentence).join(' '));
 const wavRow = rowFacts(wav.row);
 const wavDownloads = await saveAll(wav.row, 3);
 
 return {
   start, keyChecks, chosen,
-  mp3: { what: mp3.what, msg: mp3.msg, row: mp3Row, played, downloads: mp3Downloads },
+  mp3: { what: mp3.what, msg: mp3.msg, row: mp3Row, played, seek, downloads: mp3Downloads },
   wav: { what: wav.what, msg: wav.msg, row: wavRow, chunks: msgs.filter((m) => m.includes('Stück')), downloads: wavDownloads,
     sampleRate: made[1] && made[1].ab && made[1].ab.sampleRate, contextRate: ac().sampleRate },
   made: await Promise.all(made.map((r) => blobFacts(r.blob))),
