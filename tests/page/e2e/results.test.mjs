@@ -121,6 +121,8 @@ test('a click on the waveform seeks; a paused row stays paused there', async () 
   // An idle row: the click starts playback near three quarters.
   await cv.click({ position: { x: box.width * 0.75, y: box.height / 2 } });
   await s.page.waitForFunction(() => document.querySelector('#res > .item .play').classList.contains('on'));
+  // Playback starts before the length is known; the seek follows once it is.
+  await s.page.waitForFunction(() => __audios.at(-1).duration > 0 && __audios.at(-1).currentTime >= __audios.at(-1).duration * 0.74);
   let a = await audio();
   assert.equal(await s.page.evaluate(() => __audios.length), made + 1);
   assert.ok(a.t >= a.d * 0.74 && !a.paused, `playing from ${a.t} of ${a.d}`);
