@@ -68,8 +68,13 @@ function wavFromBuffer(ab) {
   const parts = [];
   for (let at = 0; at < frames; at += step) {
     const n = Math.min(step, frames - at);
-    if (ch === 1 && LITTLE_END) put24Mono(chans[0].subarray(at, at + n), n, slice);
-    else chans.forEach((d, c) => put24(d.subarray(at, at + n), n, slice, c * 3, ch * 3));
+    if (ch === 1 && LITTLE_END) {
+      const whole = n - n % 4, d = chans[0];
+      put24Mono(d.subarray(at, at + whole), whole, slice);
+      if (whole < n) put24(d.subarray(at + whole, at + n), n - whole, slice, whole * 3, 3);
+    } else {
+      chans.forEach((d, c) => put24(d.subarray(at, at + n), n, slice, c * 3, ch * 3));
+    }
     parts.push(new Blob([slice.subarray(0, n * ch * 3)]));
   }
   return wavBlob(head, parts, len);
@@ -105,12 +110,12 @@ const LITTLE_END = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
 // Mono, the common case: four samples make three 32-bit words, a third of the stores.
 // A group of four within ±1, nearly every group of real audio, is scaled right here;
-// s24's clamping is left for the others, and keeps the common path free of it.
+// s24's clamping is left for the others. Only whole groups are written: code after the
+// loop that a slice never reaches would throw the optimised loop away on every call.
 function put24Mono(src, frames, out) {
   // Plain arithmetic: frames * 3 passes 2^31 for long mono results, where a shift wraps.
   const w = new Uint32Array(out.buffer, 0, Math.floor(frames * 3 / 4)), u = bitsOf(src);
-  let i = 0, o = 0;
-  for (; i + 3 < frames; i += 4, o += 3) {
+  for (let i = 0, o = 0; i + 3 < frames; i += 4, o += 3) {
     let a = src[i], b = src[i + 1], c = src[i + 2], d = src[i + 3];
     if (Math.abs(a) <= 1 && Math.abs(b) <= 1 && Math.abs(c) <= 1 && Math.abs(d) <= 1) {
       a = Math.floor(a * scale24(u[i]) + 0.5); b = Math.floor(b * scale24(u[i + 1]) + 0.5);
@@ -122,10 +127,6 @@ function put24Mono(src, frames, out) {
     w[o] = a | (b << 24);
     w[o + 1] = (b >>> 8) | (c << 16);
     w[o + 2] = (c >>> 16) | (d << 8);
-  }
-  for (; i < frames; i++) {
-    const v = s24(src[i], u[i]);
-    out[i * 3] = v; out[i * 3 + 1] = v >> 8; out[i * 3 + 2] = v >> 16;
   }
 }
 
@@ -154,25 +155,29 @@ function peaks(ab, n) {
   const pk = new Array(n).fill(0);
   let top = 0;
   for (let i = 0; i < n; i++) {
-    const m = binPeak(d, i * step, Math.min((i + 1) * step, len));
+    const from = i * step, end = Math.min((i + 1) * step, len), bits = binPeakBits(d, from, end);
+    // Only a NaN's bits lie above Infinity's: such a bin is read again as floats, where
+    // NaN never counts.
+    const m = bits <= INF_BITS ? floatOfBits(bits) : floatPeak(d, from, end);
     pk[i] = m;
     if (m > top) top = m;
   }
   return top ? pk.map((v) => v / top) : pk;
 }
 
-// Largest magnitude of every fourth sample from `from` up to `end`. A float's bits
-// without the sign bit, read as an integer, order as the magnitudes do, and integer
-// compares cost less than float ones; only a NaN's bits lie above Infinity's, and a bin
-// that holds one is read again as floats, where NaN never counts.
-function binPeak(d, from, end) {
+// The float bits of the largest magnitude among every fourth sample from `from` up to
+// `end`. A float's bits without the sign bit, read as an integer, order as the
+// magnitudes do, and integer compares cost less than float ones. Nothing follows the
+// loop: code there that a long first bin has not yet reached would throw the optimised
+// loop away.
+function binPeakBits(d, from, end) {
   const u = bitsOf(d.subarray(from, end));
   let top = 0;
   for (let j = 0; j < u.length; j += 4) {
     const v = u[j] & 0x7FFFFFFF;
     if (v > top) top = v;
   }
-  return top <= INF_BITS ? floatOfBits(top) : floatPeak(d, from, end);
+  return top;
 }
 
 const INF_BITS = 0x7F800000;
