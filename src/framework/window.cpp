@@ -1,6 +1,7 @@
 #include "framework/window.h"
 
 #include "framework/gobject_ptr.h"
+#include "framework/render_policy.h"
 #include "framework/webkit_responder.h"
 #include "framework/zoom.h"
 
@@ -125,6 +126,7 @@ Status WindowBuilder::build(App& app) {
                           static_cast<GConnectFlags>(0));
   const GdkRGBA bg{background_.r / 255.0, background_.g / 255.0, background_.b / 255.0, background_.a / 255.0};
   webkit_web_view_set_background_color(view, &bg);
+  apply_render_policy(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
   g_signal_connect_swapped(view, "destroy", G_CALLBACK(+[](ViewState* s) { s->app->remove_window(s->label); }), raw);
 

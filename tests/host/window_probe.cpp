@@ -218,6 +218,8 @@ void record_window_facts(fw::App& app) {
   gdk_rgba_free(surface);
   native["viewBackground"] = rgba_bytes(bg);
   native["maximized"] = static_cast<bool>(gtk_window_is_maximized(window));
+  native["paintsInSoftware"] = webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view)) ==
+                               WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
   GtkAllocation a;
   gtk_widget_get_allocation(GTK_WIDGET(view), &a);
   native["viewSize"] = {a.width, a.height};

@@ -22,6 +22,13 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using real_window::RealWindow;
 
+bool has_render_node() {
+  std::error_code error;
+  for (fs::directory_iterator it("/dev/dri", error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().starts_with("renderD")) return true;
+  return false;
+}
+
 TEST_F(RealWindow, OpensTheStudioMaximizedOnItsPrivateOrigin) {
   auto run = probe({"start"});
   ASSERT_EQ(run.exit_code, 0) << run.err;  // closing the window ends the process with 0
@@ -31,6 +38,7 @@ TEST_F(RealWindow, OpensTheStudioMaximizedOnItsPrivateOrigin) {
   EXPECT_EQ(n["maximized"], true);
   EXPECT_EQ(n["backgroundBeforeLoad"], json({28, 28, 30, 255}));
   EXPECT_EQ(n["windowBackground"], json({28, 28, 30, 255}));
+  EXPECT_EQ(n["paintsInSoftware"], !has_render_node()) << "a machine without a GPU paints in software";
   EXPECT_EQ(p["href"], "sonnelo://app.localhost/sonnelo/index.html");
   EXPECT_EQ(p["origin"], "sonnelo://app.localhost");
   EXPECT_EQ(p["secure"], true);
