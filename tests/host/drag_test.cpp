@@ -2,6 +2,7 @@
 // (Xvfb in CI) and a window manager: files dropped in from a file manager, result
 // rows dragged out to one.
 #include "child_process.h"
+#include "window_manager.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -54,19 +55,8 @@ std::string wav_bytes(size_t data) {
 
 long kib(const json& field) { return std::stol(field.get<std::string>()); }
 
-class RealDrags : public ::testing::Test {
+class RealDrags : public WithWindowManager {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_NE(g_getenv("DISPLAY"), nullptr) << "these tests need an X display (xvfb-run)";
-    // Windows are placed, raised and maximized by a window manager; bare Xvfb has none.
-    const gchar* argv[] = {"openbox", nullptr};
-    g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &wm_, nullptr);
-    g_usleep(500 * 1000);
-  }
-  static void TearDownTestSuite() {
-    if (wm_) kill(wm_, SIGTERM);
-  }
-
   void SetUp() override {
     home_ = fs::temp_directory_path() / ("sonnelo-drag-" + std::to_string(::getpid()) + "-" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -135,10 +125,7 @@ class RealDrags : public ::testing::Test {
   }
 
   fs::path home_;
-  static GPid wm_;
 };
-
-GPid RealDrags::wm_ = 0;
 
 TEST_F(RealDrags, DroppedFilesReachTheZoneUnderThePointerAsFiles) {
   const std::string small = wav_bytes(96000);

@@ -3,6 +3,8 @@
 // run with arguments, answering its exit code, its report and what it wrote to stderr.
 #pragma once
 
+#include "window_manager.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -27,19 +29,8 @@ struct ProbeRun {
 };
 
 // Each test gets fresh user folders, with a recording stand-in as the default browser.
-class RealWindow : public ::testing::Test {
+class RealWindow : public WithWindowManager {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_NE(g_getenv("DISPLAY"), nullptr) << "these tests need an X display (xvfb-run)";
-    // Maximizing needs a window manager; bare Xvfb has none.
-    const gchar* argv[] = {"openbox", nullptr};
-    g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &wm_, nullptr);
-    g_usleep(500 * 1000);
-  }
-  static void TearDownTestSuite() {
-    if (wm_) kill(wm_, SIGTERM);
-  }
-
   void SetUp() override {
     home_ = fs::temp_directory_path() / ("sonnelo-window-" + std::to_string(::getpid()) + "-" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -97,7 +88,6 @@ class RealWindow : public ::testing::Test {
   }
 
   fs::path home_;
-  inline static GPid wm_ = 0;
 };
 
 }  // namespace real_window
