@@ -79,14 +79,14 @@ class StudioRun : public real_window::RealWindow {
     log_ = dir / "requests.jsonl";
   }
 
-  // The probe's arguments: the scenario file, and the fakes' certificate trusted for
+  // The probe's arguments: the scenarios' kit and file, and the fakes' certificate trusted for
   // every host they stand in for but `untrusted`.
   std::vector<std::string> args(const std::string& script, const std::string& untrusted = "") {
     std::string hosts;
     for (const auto& h : ready_["hosts"]) {
       if (h != untrusted) hosts += (hosts.empty() ? "" : ",") + h.get<std::string>();
     }
-    return {"studio", "--script", kScenarios + "/" + script,
+    return {"studio", "--script", kScenarios + "/kit.js", "--script", kScenarios + "/" + script,
             "--proxy", "http://127.0.0.1:" + std::to_string(ready_["port"].get<int>()),
             "--cert", ready_["cert"].get<std::string>(), "--hosts", hosts};
   }

@@ -2,9 +2,9 @@
 // probe that waits for the studio page, runs one scenario's script in it, prints
 // what it found as one JSON line and closes the window.
 //   window_probe <scenario> [--connect-to host:port:host:port --ca file.pem] [--out file]
-//                [--proxy uri --cert file.pem --hosts a,b,...] [--script file.js]
+//                [--proxy uri --cert file.pem --hosts a,b,...] [--script file.js ...]
 // --proxy sends the web view's outside requests to a loopback stand-in whose certificate
-// (--cert) is trusted for --hosts; --script runs that file's text as the scenario.
+// (--cert) is trusted for --hosts; --script runs the files' texts, joined in order, as the scenario.
 #include "app/host_main.h"
 #include "app/main_window.h"
 #include "framework/fault.h"
@@ -26,7 +26,8 @@
 namespace {
 
 struct Options {
-  std::string scenario, connect_to, ca_file, out, proxy, cert_file, hosts, script;
+  std::string scenario, connect_to, ca_file, out, proxy, cert_file, hosts;
+  std::vector<std::string> scripts;
 };
 
 Options options;
@@ -176,7 +177,11 @@ void close_main(fw::App& app) {
 std::string read_file(const std::string& path);
 
 std::string scenario_script() {
-  if (!options.script.empty()) return read_file(options.script);
+  if (!options.scripts.empty()) {
+    std::string text;
+    for (const auto& path : options.scripts) text += read_file(path) + "\n";
+    return text;
+  }
   auto it = kScenarios.find(options.scenario);
   if (it == kScenarios.end()) fw::fault("unknown scenario " + options.scenario);
   return it->second;
@@ -304,7 +309,7 @@ int main(int argc, char** argv) {
     else if (flag == "--proxy") options.proxy = argv[i + 1];
     else if (flag == "--cert") options.cert_file = argv[i + 1];
     else if (flag == "--hosts") options.hosts = argv[i + 1];
-    else if (flag == "--script") options.script = argv[i + 1];
+    else if (flag == "--script") options.scripts.push_back(argv[i + 1]);
   }
   static relay::ClientConfig relay_config = relay::default_config();
   if (!options.ca_file.empty()) {

@@ -2,25 +2,6 @@
 // stored key, a voice chosen in the voices view, a one-chunk MP3 run and a three-chunk WAV
 // run, the MP3 row played and sought in, its MP3 and WAV saved and the WAV run's WAV
 // saved. Answers what the page showed and made.
-const ask = (m) => window.webkit.messageHandlers.probe.postMessage(m);
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-async function until(what, test, ms = 20000) {
-  const end = performance.now() + ms;
-  for (;;) {
-    const v = test();
-    if (v) return v;
-    if (performance.now() > end) throw new Error('timed out waiting for ' + what + ' (status line: ' + $('msg').textContent + ')');
-    await sleep(50);
-  }
-}
-// A real click at the fraction `fx` of the element's width, in its middle.
-async function click(target, fx = 0.5) {
-  const el = typeof target === 'string' ? document.querySelector(target) : target;
-  if (!el) throw new Error('nothing to click: ' + target);
-  el.scrollIntoView({ block: 'center' });
-  const r = el.getBoundingClientRect();
-  await ask({ click: [r.left + r.width * fx, r.top + r.height / 2] });
-}
 async function sha256(blob) {
   const d = await crypto.subtle.digest('SHA-256', await blob.arrayBuffer());
   return [...new Uint8Array(d)].map((b) => b.toString(16).padStart(2, '0')).join('');

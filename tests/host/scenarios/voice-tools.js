@@ -2,25 +2,6 @@
 // made in the page, dropped as a drag-and-drop event, measured by the engine's media
 // element and converted; a design run whose proposal is played and saved; a voice
 // cloned from two dropped recordings. Answers what the page showed.
-const ask = (m) => window.webkit.messageHandlers.probe.postMessage(m);
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-async function until(what, test, ms = 20000) {
-  const end = performance.now() + ms;
-  for (;;) {
-    const v = test();
-    if (v) return v;
-    if (performance.now() > end) throw new Error('timed out waiting for ' + what);
-    await sleep(50);
-  }
-}
-async function click(target) {
-  const el = typeof target === 'string' ? document.querySelector(target) : target;
-  if (!el) throw new Error('nothing to click: ' + target);
-  el.scrollIntoView({ block: 'center' });
-  await sleep(250);  // a press right after a view switch may not reach the page yet
-  const r = el.getBoundingClientRect();
-  await ask({ click: [r.left + r.width / 2, r.top + r.height / 2] });
-}
 async function confirmDialog() {
   const yes = await until('the cost dialog', () => document.querySelector('.cmodal .cyes'));
   const what = document.querySelector('.cmodal .cwhat').textContent;
