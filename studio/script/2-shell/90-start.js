@@ -47,7 +47,7 @@ function restoreSettings() {
   const n = LS.get('snl-norm');
   if (n && [...$('norm').options].some((o) => o.value === n)) $('norm').value = n;
   $('seed').value = LS.get('snl-seed');
-  if (typeof stsVoice === 'function') stsVoice();
+  stsVoice();
   const tab = LS.get('snl-tab') === 'fav' ? 'fav' : 'mine';
   TAB = tab;
   for (const b of document.querySelectorAll('#v-voices .tab')) b.classList.toggle('on', b.dataset.t === tab);

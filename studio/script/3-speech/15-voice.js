@@ -169,7 +169,7 @@ function setVoice(v, quiet) {
   setVals(voiceVals(VOICE));
   curPl.set(null);
   for (const row of document.querySelectorAll('.vrow')) row.classList.toggle('sel', row.dataset.id === VOICE.voice_id);
-  if (typeof stsVoice === 'function') stsVoice();
+  stsVoice();
   if (!quiet) say($('msg'), 'Stimme „' + VOICE.name + '“ gewählt.', 'ok');
 }
 
