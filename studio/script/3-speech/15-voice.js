@@ -156,6 +156,12 @@ function labelsOf(v) {
   return out.slice(0, 6);
 }
 
+// The line under a voice's name: its labels, or for a voice with none, that it is the user's.
+function voiceMeta(v) {
+  const labels = labelsOf(v);
+  return labels.length ? labels.join(' · ') : 'Deine Stimme';
+}
+
 // A blob: address dies with the page; the next own-voice load brings the service's one.
 const storableVoice = (v) => (v.preview_url.startsWith('blob:') ? { ...v, preview_url: '' } : v);
 
@@ -164,8 +170,7 @@ function setVoice(v, quiet) {
   LS.set('snl-voice', JSON.stringify(storableVoice(VOICE)));
   $('curAv').textContent = initials(VOICE.name);
   $('curName').textContent = VOICE.name;
-  const labels = labelsOf(v);
-  $('curMeta').textContent = labels.length ? labels.join(' · ') : 'Deine Stimme';
+  $('curMeta').textContent = voiceMeta(v);
   setVals(voiceVals(VOICE));
   curPl.set(null);
   for (const row of document.querySelectorAll('.vrow')) row.classList.toggle('sel', row.dataset.id === VOICE.voice_id);

@@ -41,8 +41,7 @@ async function reloadVoices() {
   if (own) {
     VOICE.settings = isRecord(own.settings) ? own.settings : null;
     VOICE.preview_url = text0(own.preview_url);
-    const labels = labelsOf(own);
-    $('curMeta').textContent = labels.length ? labels.join(' · ') : 'Deine Stimme';
+    $('curMeta').textContent = voiceMeta(own);
   } else if (!VOICE && MINE.length) {
     setVoice(defaultVoice(MINE), true);
   }

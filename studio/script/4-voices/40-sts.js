@@ -26,8 +26,7 @@ function stsPrice() {
 function stsVoice() {
   $('sAv').textContent = VOICE ? initials(VOICE.name) : '?';
   $('sName').textContent = VOICE ? VOICE.name : 'Keine Stimme gewählt';
-  const labels = VOICE ? labelsOf(VOICE) : [];
-  $('sMeta').textContent = !VOICE ? 'Bitte eine Stimme auswählen' : labels.length ? labels.join(' · ') : 'Deine Stimme';
+  $('sMeta').textContent = VOICE ? voiceMeta(VOICE) : 'Bitte eine Stimme auswählen';
 }
 
 // Whole seconds as minutes and two-digit seconds: 119.7 s reads 2:00.
