@@ -68,6 +68,10 @@ class WebKitResponder final : public Responder, public std::enable_shared_from_t
       return;
     }
     JSCValue* value = jsc_value_new_from_json(context_, answer.json.c_str());
+    if (!value) {
+      webkit_script_message_reply_return_error_message(reply_, "the command answered with text that is not JSON");
+      return;
+    }
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
   }

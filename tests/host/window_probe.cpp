@@ -73,6 +73,7 @@ const std::map<std::string, std::string> kScenarios = {
         fileUrl: await answer(__fwBridge.invoke('link_open_url', { url: 'file:///etc/passwd' })),
         noKey: await post({ cmd: 'hd_fetch', args: {} }),
         wrongKey: await post({ key: '0'.repeat(32), cmd: 'hd_fetch', args: {} }),
+        notJson: await answer(__fwBridge.invoke('probe_not_json', {})),
       };)JS"},
     {"navigate", R"JS(
       const before = location.href;
@@ -175,6 +176,13 @@ void close_main(fw::App& app) {
 }
 
 std::string read_file(const std::string& path);
+
+// The probe's own commands: the relay floor, and one whose answer is not JSON.
+bool probe_command(fw::Call&& call) {
+  if (call.command != "probe_not_json") return probe::floor_command(std::move(call));
+  call.responder->resolve_json("{not json");
+  return true;
+}
 
 std::string scenario_script() {
   if (!options.scripts.empty()) {
@@ -318,5 +326,5 @@ int main(int argc, char** argv) {
     relay_config.connect_to = options.connect_to;
   }
   if (options.scenario == "relay-floor") probe::prepare_floor();
-  app::run_host(relay_config, setup, probe::floor_command);
+  app::run_host(relay_config, setup, probe_command);
 }

@@ -97,6 +97,7 @@ TEST_F(RealWindow, BridgeRefusesWhatItMustRefuse) {
   EXPECT_TRUE(p["fileUrl"].contains("error"));
   EXPECT_NE(p["noKey"]["error"].get<std::string>().find("bridge key"), std::string::npos);
   EXPECT_NE(p["wrongKey"]["error"].get<std::string>().find("bridge key"), std::string::npos);
+  EXPECT_EQ(p["notJson"]["error"], "the command answered with text that is not JSON");
   EXPECT_EQ(opened(), "");
 }
 
