@@ -99,11 +99,12 @@ function showCells(list, cells) {
 const cellOf = new WeakMap();
 function shownRow(v, mode) {
   const own = mode === 'mine' || MINE.some((m) => m.voice_id === v.voice_id);
-  const look = [mode, own, !!VOICE && VOICE.voice_id === v.voice_id, FAV.has(v.voice_id)].join();
+  const chosen = !!VOICE && VOICE.voice_id === v.voice_id;
+  const look = [own, chosen, FAV.has(v.voice_id)].join();
   let kept = cellOf.get(v);
   if (!kept) cellOf.set(v, kept = { cell: mk('div', 'vcell'), look: null });
   if (kept.look !== look) {
-    kept.cell.replaceChildren(vrow(v, mode));
+    kept.cell.replaceChildren(vrow(v, own, chosen));
     kept.look = look;
   }
   return kept.cell;
@@ -120,10 +121,9 @@ const ROW_TPL = Object.assign(document.createElement('template'), {
 // The record and the action button of each row, for the list's one handler.
 const rowVoice = new WeakMap();
 
-function vrow(v, mode) {
+function vrow(v, own, chosen) {
   const row = ROW_TPL.cloneNode(true);
   const [play, av, nm, act] = row.children;
-  const chosen = !!VOICE && VOICE.voice_id === v.voice_id;
   row.dataset.id = v.voice_id;
   row.classList.toggle('sel', chosen);
   if (!v.preview_url) {
@@ -135,7 +135,6 @@ function vrow(v, mode) {
   nameBlock(nm, v);
   const [star, btn] = act.children;
   star.classList.toggle('on', FAV.has(v.voice_id));
-  const own = mode === 'mine' || MINE.some((m) => m.voice_id === v.voice_id);
   if (!own) btn.title = 'Zu deinen Stimmen hinzufügen und auswählen';
   else if (chosen) Object.assign(btn, { className: 'btn', textContent: 'Gewählt' });
   rowVoice.set(row, { v, add: !own });
