@@ -14,11 +14,7 @@ function drawFiles() {
   $('cList').replaceChildren(...CFILES.map((f) => {
     const row = mk('div', 'row'), rm = mk('button', 'btn', 'Entfernen');
     rm.type = 'button';
-    rm.addEventListener('click', () => {
-      const i = CFILES.indexOf(f);
-      if (i >= 0) CFILES.splice(i, 1);
-      drawFiles();
-    });
+    rm.addEventListener('click', () => dropFiles([f]));
     row.append(mk('span', '', f.name + ' · ' + mbText(f.size)), rm);
     return row;
   }));
@@ -56,9 +52,10 @@ function cloneRefusal(name) {
   return null;
 }
 
-// Each recording sent leaves the list once; one added while the request ran stays.
-function dropSent(sent) {
-  for (const f of sent) {
+// Each file given leaves the list once: a removed row, or what a finished request sent,
+// while a recording added during that request stays.
+function dropFiles(files) {
+  for (const f of files) {
     const i = CFILES.indexOf(f);
     if (i >= 0) CFILES.splice(i, 1);
   }
@@ -85,7 +82,7 @@ async function cloneRun() {
     const v = { voice_id: ans.voice_id, name, labels, preview_url: '', category: 'cloned', description: desc };
     MINE.unshift(v);
     setVoice(v);
-    dropSent(sent);
+    dropFiles(sent);
     $('cName').value = '';
     $('cDesc').value = '';
     $('cOk').checked = false;
