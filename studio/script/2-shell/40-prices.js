@@ -90,14 +90,19 @@ function designCredits() {
   return Number(elPrices()?.voice_design_credits) || PRICE_FALLBACK.elevenlabs.voice_design_credits;
 }
 
+// An estimate as the views' cost lines show it; markup made of numbers only.
+function costHtml(usd, credits) {
+  return `<b>ca. ${money(usd * PRICE.fx)} €</b> · ≈ ${deNum(credits)} Credits`;
+}
+
 function price() {
   if (!$('cost')) return;
   const { credits, usd } = ttsCost();
   $('cost').innerHTML = credits > 0
-    ? `Kosten: <b>ca. ${money(usd * PRICE.fx)} €</b> · ≈ ${deNum(credits)} Credits`
+    ? 'Kosten: ' + costHtml(usd, credits)
     : 'Kosten: Text eingeben, dann siehst du den Preis';
   $('fx').textContent = fxText() + ' · Tarif ' + SUB.tier;
   const dc = designCredits();
-  $('dCost').innerHTML = `Kosten pro Durchgang: <b>ca. ${money(dc * usdPerCredit() * PRICE.fx)} €</b> · ≈ ${deNum(dc)}` +
-    ' Credits (Schätzung, ElevenLabs berechnet Voice Design pauschal)';
+  $('dCost').innerHTML = 'Kosten pro Durchgang: ' + costHtml(dc * usdPerCredit(), dc) +
+    ' (Schätzung, ElevenLabs berechnet Voice Design pauschal)';
 }

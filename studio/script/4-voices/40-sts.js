@@ -19,7 +19,7 @@ function stsCost() {
 function stsPrice() {
   const c = stsCost();
   $('sCost').innerHTML = c
-    ? `Kosten: <b>ca. ${money(c.usd * PRICE.fx)} €</b> · ≈ ${deNum(c.credits)} Credits (Schätzung nach Länge)`
+    ? 'Kosten: ' + costHtml(c.usd, c.credits) + ' (Schätzung nach Länge)'
     : 'Kosten: Aufnahme wählen';
 }
 
