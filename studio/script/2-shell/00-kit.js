@@ -33,6 +33,11 @@ function deNum(x) {
   return x.toLocaleString('de-DE');
 }
 
+// A fixed count of decimals with the German decimal comma.
+function deFixed(x, digits) {
+  return x.toFixed(digits).replace('.', ',');
+}
+
 const isRecord = (v) => !!v && typeof v === 'object' && !Array.isArray(v);
 
 function say(el, text, cls) {

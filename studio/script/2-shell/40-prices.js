@@ -59,7 +59,7 @@ const priceReady = Promise.all([loadRate(), loadPriceList()])
 document.addEventListener('fw-prices', () => price());
 
 function money(eur) {
-  return eur.toFixed(eur < 0.1 ? 3 : 2).replace('.', ',');
+  return deFixed(eur, eur < 0.1 ? 3 : 2);
 }
 
 // A year-month-day text as that calendar day, wherever the machine is; other
@@ -71,10 +71,9 @@ function deDate(ymd) {
 
 function fxText() {
   const day = deDate(elPrices()?.updated || P$().updated || PRICE_FALLBACK.updated);
-  const fx = (n) => PRICE.fx.toFixed(n).replace('.', ',');
   return PRICE.fxLive
-    ? `1 $ = ${fx(3)} € (EZB, ${deDate(PRICE.fxDate)}) · Tarifpreise vom ${day}`
-    : `Kurs geschätzt: 1 $ ≈ ${fx(2)} € · Tarifpreise vom ${day}`;
+    ? `1 $ = ${deFixed(PRICE.fx, 3)} € (EZB, ${deDate(PRICE.fxDate)}) · Tarifpreise vom ${day}`
+    : `Kurs geschätzt: 1 $ ≈ ${deFixed(PRICE.fx, 2)} € · Tarifpreise vom ${day}`;
 }
 
 // The small allowance keeps a product such as 100 × 1.1 from counting one credit more.

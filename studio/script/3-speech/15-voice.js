@@ -66,7 +66,7 @@ function showVals() {
   $('stabV').textContent = pc('stab');
   $('simV').textContent = pc('sim');
   $('styleV').textContent = pc('style');
-  $('speedV').textContent = Number($('speed').value).toFixed(2).replace('.', ',') + '×';
+  $('speedV').textContent = deFixed(Number($('speed').value), 2) + '×';
 }
 
 function saveVals() {

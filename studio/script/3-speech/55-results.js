@@ -37,7 +37,7 @@ function resultTitle(text) {
 // Tenths from frames and rate, so that an exact half such as 12.25 s rounds up.
 function resultSecs(ab) {
   const tenths = Math.round((ab.length * 10) / ab.sampleRate);
-  return ab.length ? (tenths / 10).toFixed(1).replace('.', ',') + ' s' : '';
+  return ab.length ? deFixed(tenths / 10, 1) + ' s' : '';
 }
 
 async function addResult(res, text, voice, model, opts = {}) {

@@ -3,7 +3,7 @@
 
 // Sizes of recordings as the views show them: MiB with one decimal.
 function mbText(bytes) {
-  return (bytes / 1048576).toFixed(1).replace('.', ',') + ' MB';
+  return deFixed(bytes / 1048576, 1) + ' MB';
 }
 
 function dropZone(zone, input, take) {

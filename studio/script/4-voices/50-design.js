@@ -101,7 +101,7 @@ function base64Blob(b64, type) {
 function proposalFacts(p) {
   const secs = Number(p.duration_secs);
   const dur = p.duration_secs != null && Number.isFinite(secs) && secs !== 0
-    ? secs.toFixed(1).replace('.', ',') + ' s · ' : '';
+    ? deFixed(secs, 1) + ' s · ' : '';
   return dur + (p.language ? String(p.language) : '');
 }
 

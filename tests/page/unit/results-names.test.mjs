@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { evalIn, loadPage } from './page-scope.mjs';
 
-const page = loadPage(['3-speech/55-results.js']);
+const page = loadPage(['2-shell/00-kit.js', '3-speech/55-results.js']);
 
 test('slug makes a short file-safe text', () => {
   const table = [
