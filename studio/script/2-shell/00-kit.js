@@ -50,6 +50,36 @@ function busySay(el, text) {
   el.innerHTML = '<span class="fw-busy"></span>' + esc(text);
 }
 
+// A list loaded a page at a time into status line `o.msg` (an id). The answer is
+// `load(reset)`: a further page asked for while one is on its way waits for that one,
+// so no page is shown twice, and a reset drops whatever answer of the old list is
+// still to come. o: busy (the waiting text), reset(), fetch() (a promise of the page),
+// take(page, reset), settled() (after each load of the current list, come what may).
+function pager(o) {
+  let seq = 0, busy = null;
+  return function load(reset) {
+    if (!reset && busy) return busy;
+    if (reset) {
+      seq++;
+      o.reset();
+    }
+    const my = seq;
+    busySay($(o.msg), o.busy);
+    const run = o.fetch().then((r) => {
+      if (my !== seq) return;
+      o.take(r, reset);
+      say($(o.msg), '');
+    }).catch((e) => {
+      if (my === seq) say($(o.msg), fmtErr(e), 'err');
+    }).finally(() => {
+      if (busy === run) busy = null;
+      if (my === seq) o.settled();
+    });
+    busy = run;
+    return run;
+  };
+}
+
 // Safe in text and in attribute values of either quote.
 const ESC = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 function esc(v) {

@@ -6,8 +6,6 @@ let HMORE = false;
 // The key whose history the list shows: another key's items cannot be fetched with
 // the new one, so a key change makes the next visit load afresh.
 let histKey = null;
-let histSeq = 0;
-let histBusy = null;
 
 function histShow() {
   if (histKey === key()) return;
@@ -57,32 +55,24 @@ function histRow(h) {
   return row;
 }
 
-// A further page asked for while one is on its way waits for that one, so no page is
-// shown twice; a reset drops whatever answer of the old list is still to come.
-function loadHist(reset) {
-  if (!reset && histBusy) return histBusy;
-  const my = reset ? ++histSeq : histSeq;
-  if (reset) {
+const loadHist = pager({
+  msg: 'hmsg',
+  busy: 'Verlauf wird geladen …',
+  reset() {
     HLAST = '';
     $('hist').replaceChildren();
-  }
-  busySay($('hmsg'), 'Verlauf wird geladen …');
-  const run = elJ(OPS.history(HLAST)).then((r) => {
-    if (my !== histSeq) return;
+  },
+  fetch: () => elJ(OPS.history(HLAST)),
+  take(r, reset) {
     const items = r && Array.isArray(r.history) ? r.history.filter(isRecord) : [];
     HMORE = !!(r && r.has_more);
     HLAST = text0((r && r.last_history_item_id) || (items.length ? items.at(-1).history_item_id : ''));
     if (reset && !items.length) $('hist').append(mk('div', 'empty', 'Noch nichts erzeugt.'));
     $('hist').append(...items.map(histRow));
-    say($('hmsg'), '');
-  }).catch((e) => {
-    if (my === histSeq) say($('hmsg'), fmtErr(e), 'err');
-  }).finally(() => {
-    if (histBusy === run) histBusy = null;
-    if (my === histSeq) $('hMore').hidden = !HMORE;
-  });
-  histBusy = run;
-  return run;
-}
+  },
+  settled() {
+    $('hMore').hidden = !HMORE;
+  },
+});
 
 $('hMore').addEventListener('click', () => loadHist(false));

@@ -6,10 +6,6 @@ let LIBPAGE = 0;
 let LIBMORE = false;
 let TAB = 'mine';
 let searchTimer = 0;
-// Each library reset starts a new query; answers of a superseded one are dropped,
-// and a page asked for while the same query's page is on its way is not asked twice.
-let libSeq = 0;
-let libBusy = null;
 
 const EMPTY_TEXT = {
   fav: 'Noch keine Favoriten. Klick bei einer Stimme auf den Stern.',
@@ -203,30 +199,21 @@ function libFilters() {
   return f;
 }
 
-function loadLib(reset) {
-  if (!reset && libBusy) return libBusy;
-  if (reset) {
-    libSeq++;
+const loadLib = pager({
+  msg: 'vmsg',
+  busy: 'Bibliothek wird geladen …',
+  reset() {
     LIB = [];
     LIBPAGE = 0;
-  }
-  const my = libSeq;
-  busySay($('vmsg'), 'Bibliothek wird geladen …');
-  const run = elJ(OPS.shared(LIBPAGE, $('fSort').value, libFilters())).then((r) => {
-    if (my !== libSeq) return;
+  },
+  fetch: () => elJ(OPS.shared(LIBPAGE, $('fSort').value, libFilters())),
+  take(r) {
     LIB.push(...voicesIn(r).map(libVoice));
     LIBMORE = !!(r && r.has_more);
     LIBPAGE++;
-    say($('vmsg'), '');
-  }, (e) => {
-    if (my === libSeq) say($('vmsg'), fmtErr(e), 'err');
-  }).then(() => {
-    if (libBusy === run) libBusy = null;
-    if (my === libSeq) drawVoices();
-  });
-  libBusy = run;
-  return run;
-}
+  },
+  settled: () => drawVoices(),
+});
 
 function pickTab(b) {
   for (const t of document.querySelectorAll('#v-voices .tab')) t.classList.toggle('on', t === b);
