@@ -3,7 +3,7 @@
 // sentences that end each run.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { FakeElevenLabs, msgOf, openTool, partsOf, startBench, untilDone, wavFile } from './voice-tools-helpers.mjs';
+import { FakeElevenLabs, msgOf, openTool, partsOf, startBench, subCalls, untilDone, wavFile } from './voice-tools-helpers.mjs';
 
 let bench;
 before(async () => { bench = await startBench(); });
@@ -86,7 +86,7 @@ test('a run: the upload\'s fields in order, the new voice first and chosen, the 
   const s = await openTool(bench, 'clone');
   await fill(s, { name: ' Lorvin – Werbung ', desc: ' ruhig, tief ', files: ['probe.wav'], gender: 'female', lang: 'de', accent: '  ' });
   await s.page.setInputFiles('#cFiles', wavFile('probe.wav', 1));
-  const subs = s.el.calls('GET /v1/user/subscription').length;
+  const subs = subCalls(s);
   assert.deepEqual(await run(s), { text: '✓ „Lorvin – Werbung“ ist fertig und ausgewählt. Unter „Sprechen“ direkt ausprobieren.', cls: 'msg ok' });
 
   const [call] = cloneCalls(s);
@@ -107,7 +107,7 @@ test('a run: the upload\'s fields in order, the new voice first and chosen, the 
     inputs: ['', '', false, 'female', 'de', false], files: 0, list: 0,
   });
   await s.page.waitForTimeout(200);
-  assert.equal(s.el.calls('GET /v1/user/subscription').length, subs, 'cloning costs no credits: no balance refresh');
+  assert.equal(subCalls(s), subs, 'cloning costs no credits: no balance refresh');
 
   await fill(s, { name: 'Zweite', files: ['b.wav'], ok: false });
   await s.page.click('#cGo');

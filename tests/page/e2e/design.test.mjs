@@ -3,7 +3,7 @@
 // as the chosen voice.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { answerCost, msgOf, openTool, startBench, until, untilDone } from './voice-tools-helpers.mjs';
+import { answerCost, msgOf, openTool, startBench, subCalls, until, untilDone } from './voice-tools-helpers.mjs';
 
 let bench;
 before(async () => { bench = await startBench(); });
@@ -13,7 +13,6 @@ const DESC = 'Tiefe, warme Männerstimme, ruhig und vertrauenswürdig';
 const SAMPLE = 'Willkommen. '.repeat(9).slice(0, 100);
 const SAVE = /^POST \/v1\/text-to-voice$/;
 const designCalls = (s) => s.el.calls(/^POST \/v1\/text-to-voice\/(design|create-previews)$/);
-const subCalls = (s) => s.el.calls('GET /v1/user/subscription').length;
 const answer = (value, status = 200) => ({ status, body: JSON.stringify(value) });
 
 // Fills the inputs; `auto` ticks the automatic sample through its change event.

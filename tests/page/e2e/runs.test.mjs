@@ -3,13 +3,12 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { FakeElevenLabs, until } from './bench/index.mjs';
-import { ANNA, BERND, openSpeech, results, runAndConfirm, sentences, sha, smallModel, startBench, ttsCalls } from './speech-helpers.mjs';
+import { ANNA, BERND, openSpeech, results, runAndConfirm, sentences, sha, smallModel, startBench, subCalls, ttsCalls } from './speech-helpers.mjs';
 
 let bench;
 before(async () => { bench = await startBench(); });
 after(async () => { await bench?.close(); });
 
-const subCalls = (s) => s.el.calls('GET /v1/user/subscription').length;
 const msg = (s) => s.page.evaluate(() => ({ text: $('msg').textContent, cls: $('msg').className }));
 
 test('checks before a run: empty text, no voice, too little credit, a declined dialog', async (t) => {

@@ -66,6 +66,9 @@ export function results(s) {
 
 export const sha = (buf) => createHash('sha256').update(buf).digest('hex');
 
+// How often the balance was asked for; a paid run asks again when it ends.
+export const subCalls = (s) => s.el.calls('GET /v1/user/subscription').length;
+
 // The text-to-speech requests the fake saw, as { format, voice, json, keys, status }.
 export function ttsCalls(el) {
   return el.calls('POST /v1/text-to-speech').map((r) => ({

@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  ANNA, FakeElevenLabs, FakeExchange, answerCost, msgOf, openTool, partsOf, results, startBench, until, untilDone, wavFile,
+  ANNA, FakeElevenLabs, FakeExchange, answerCost, msgOf, openTool, partsOf, results, startBench, subCalls, until, untilDone,
+  wavFile,
 } from './voice-tools-helpers.mjs';
 
 let bench;
@@ -16,7 +17,6 @@ const noVoices = () => new FakeElevenLabs({ voices: [] });
 const open = (opts = {}) => openTool(bench, 'sts', { fx: new FakeExchange({ rate: 0.86 }), ...opts });
 const line = (s) => s.page.evaluate(() => ({ info: $('sInfo').textContent, cost: $('sCost').textContent }));
 const stsCalls = (s) => s.el.calls('POST /v1/speech-to-speech');
-const subCalls = (s) => s.el.calls('GET /v1/user/subscription').length;
 
 // Chooses a file through the chooser and waits until its length has been measured.
 async function choose(s, file) {

@@ -4,8 +4,8 @@
 import { wav16 } from '../../fakes/audio.mjs';
 import { openSpeech } from './speech-helpers.mjs';
 
-export { ANNA, results, startBench } from './speech-helpers.mjs';
-export { FakeExchange, FakeElevenLabs, until } from './bench/index.mjs';
+export { ANNA, results, startBench, subCalls } from './speech-helpers.mjs';
+export { FakeExchange, FakeElevenLabs, msgOf, until } from './bench/index.mjs';
 
 // A silent 8 kHz WAV of `secs` seconds, built in Node for the file chooser.
 export function wavFile(name, secs, mimeType = 'audio/wav') {
@@ -36,10 +36,6 @@ export async function openTool(bench, view, opts = {}) {
     };
   }, view);
   return s;
-}
-
-export function msgOf(page, id) {
-  return page.evaluate((id) => ({ text: $(id).textContent, cls: $(id).className }), id);
 }
 
 // Waits for the cost dialog, reads it and answers it (yes: confirm, else cancel).

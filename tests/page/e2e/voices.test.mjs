@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { manyVoices, ownVoice } from '../../fakes/elevenlabs-data.mjs';
-import { FAKE_KEY, FakeElevenLabs, startBench, storageOf, until, visibleView } from './bench/index.mjs';
+import { FAKE_KEY, FakeElevenLabs, msgOf, startBench, storageOf, until, visibleView } from './bench/index.mjs';
 
 let bench;
 before(async () => { bench = await startBench(); });
@@ -13,7 +13,6 @@ after(async () => { await bench?.close(); });
 const openWith = (opts = {}) => bench.open({ key: true, ...opts, el: opts.el ?? new FakeElevenLabs(opts.fake) });
 const voicesLoaded = (s) => s.page.waitForFunction(() => MINE.length > 0 || $('msg').classList.contains('err'));
 const rowNames = (s) => s.page.$$eval('#vlist .vrow .nm b', (bs) => bs.map((b) => b.textContent));
-const msgOf = (s, id) => s.page.evaluate((i) => ({ text: $(i).textContent, cls: $(i).className }), id);
 
 async function openVoices(s, tab) {
   await s.page.click('.side .nav[data-v=voices]');
@@ -43,9 +42,9 @@ describe('own voices', () => {
       const el = new FakeElevenLabs({ voices: manyVoices(450) });
       for (const [m, kind] of fails) el.fail(m, kind);
       const s = await openWith({ el });
-      await until(async () => (await s.page.evaluate(() => MINE.length)) === count && (count || (await msgOf(s, 'msg')).text));
+      await until(async () => (await s.page.evaluate(() => MINE.length)) === count && (count || (await msgOf(s.page, 'msg')).text));
       await s.page.waitForTimeout(100);
-      assert.equal((await msgOf(s, 'msg')).text, line, JSON.stringify(fails.map((f) => f[1])));
+      assert.equal((await msgOf(s.page, 'msg')).text, line, JSON.stringify(fails.map((f) => f[1])));
       assert.equal(s.el.calls('GET /v1/voices').length, count === 200 ? 0 : 1);
       await s.close();
     }
@@ -359,7 +358,7 @@ describe('adding a library voice', () => {
       s.el.fail('POST /v1/voices/add', kind, 1);
       await s.page.click('#vlist .vrow[data-id=lib003] .act .btn');
       await s.page.waitForFunction(() => $('vmsg').classList.contains('err'));
-      assert.deepEqual(await msgOf(s, 'vmsg'), { text, cls: 'msg err' });
+      assert.deepEqual(await msgOf(s.page, 'vmsg'), { text, cls: 'msg err' });
       assert.deepEqual(await s.page.evaluate(() => [VIEW, $('vlist').querySelector('[data-id=lib003] .act .btn').disabled, MINE.some((v) => v.voice_id === 'lib003')]),
         ['voices', false, false]);
       await s.page.evaluate(() => say($('vmsg'), ''));

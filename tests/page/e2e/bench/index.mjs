@@ -72,6 +72,11 @@ export function storageOf(page) {
   return page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
 }
 
+// A status line's text and classes, e.g. { text: '✓ Fertig', cls: 'msg ok' }.
+export function msgOf(page, id) {
+  return page.evaluate((i) => ({ text: $(i).textContent, cls: $(i).className }), id);
+}
+
 // The name of the visible view (the one section v-* without `hidden`), or null.
 export function visibleView(page) {
   return page.evaluate(() => {
