@@ -2,14 +2,14 @@
 // chunk requests, the three ways of joining, failures and the balance refresh.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { FakeElevenLabs, until } from './bench/index.mjs';
+import { FakeElevenLabs, msgOf, until } from './bench/index.mjs';
 import { ANNA, BERND, openSpeech, results, runAndConfirm, sentences, sha, smallModel, startBench, subCalls, ttsCalls } from './speech-helpers.mjs';
 
 let bench;
 before(async () => { bench = await startBench(); });
 after(async () => { await bench?.close(); });
 
-const msg = (s) => s.page.evaluate(() => ({ text: $('msg').textContent, cls: $('msg').className }));
+const msg = (s) => msgOf(s.page, 'msg');
 
 test('checks before a run: empty text, no voice, too little credit, a declined dialog', async (t) => {
   await t.test('white space only', async () => {
