@@ -162,6 +162,9 @@ function voiceMeta(v) {
   return labels.length ? labels.join(' · ') : 'Deine Stimme';
 }
 
+// The answer to a run asked for before any voice is chosen; the voice browser opens with it.
+const NO_VOICE = 'Bitte zuerst eine Stimme wählen.';
+
 // A blob: address dies with the page; the next own-voice load brings the service's one.
 const storableVoice = (v) => (v.preview_url.startsWith('blob:') ? { ...v, preview_url: '' } : v);
 

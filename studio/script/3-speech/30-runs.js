@@ -65,7 +65,7 @@ async function generate() {
     return;
   }
   if (!VOICE) {
-    say($('msg'), 'Bitte zuerst eine Stimme wählen.', 'err');
+    say($('msg'), NO_VOICE, 'err');
     showView('voices');
     return;
   }

@@ -84,12 +84,10 @@ function stsForm(run, settings) {
   return fd;
 }
 
-const STS_NO_VOICE = 'Bitte zuerst eine Stimme wählen.';
-
 // The sentence that stops a run before the confirmation, or null.
 function stsRefusal() {
   if (!SFILE) return 'Bitte zuerst eine Aufnahme wählen.';
-  if (!VOICE) return STS_NO_VOICE;
+  if (!VOICE) return NO_VOICE;
   if (SFILE.size > STS_MAX_BYTES) return 'Die Datei ist größer als 50 MB. Bitte kürzen oder als MP3/M4A exportieren.';
   if (!$('sModel').options.length) return 'Die Modelle werden noch geladen. Bitte gleich noch einmal versuchen.';
   return null;
@@ -99,7 +97,7 @@ async function stsRun() {
   const no = stsRefusal();
   if (no) {
     say($('smsg'), no, 'err');
-    if (no === STS_NO_VOICE) showView('voices');
+    if (no === NO_VOICE) showView('voices');
     return;
   }
   // What the dialog names is what is sent and what the row says, even when the
