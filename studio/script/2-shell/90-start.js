@@ -48,9 +48,7 @@ function restoreSettings() {
   if (n && [...$('norm').options].some((o) => o.value === n)) $('norm').value = n;
   $('seed').value = LS.get('snl-seed');
   stsVoice();
-  const tab = LS.get('snl-tab') === 'fav' ? 'fav' : 'mine';
-  TAB = tab;
-  for (const b of document.querySelectorAll('#v-voices .tab')) b.classList.toggle('on', b.dataset.t === tab);
+  markTab(LS.get('snl-tab') === 'fav' ? 'fav' : 'mine');
   const v = storedVoice();
   if (v) setVoice(v, true);
   showVals();

@@ -215,9 +215,13 @@ const loadLib = pager({
   settled: () => drawVoices(),
 });
 
+function markTab(t) {
+  TAB = t;
+  for (const b of document.querySelectorAll('#v-voices .tab')) b.classList.toggle('on', b.dataset.t === t);
+}
+
 function pickTab(b) {
-  for (const t of document.querySelectorAll('#v-voices .tab')) t.classList.toggle('on', t === b);
-  TAB = b.dataset.t;
+  markTab(b.dataset.t);
   LS.set('snl-tab', TAB);
   if (stopCur) stopCur();
   if (TAB === 'lib' && !LIB.length) loadLib(true);
