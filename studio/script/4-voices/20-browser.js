@@ -34,33 +34,34 @@ function hay(v) {
   return h;
 }
 
-function match(v, q) {
-  return !q || hay(v).includes(q.toLowerCase());
-}
-
 // The label first, the record's own field second.
 function trait(v, k) {
   const l = isRecord(v.labels) ? v.labels[k] : '';
   return String(l || v[k] || '');
 }
 
-function fil(v) {
+// The search and the filters as one test of a record; the controls are read once per
+// drawing, not once per voice.
+function shownTest() {
+  const q = query().toLowerCase();
   const g = $('fGender').value, a = $('fAge').value, lang = $('fLang').value, use = $('fUse').value;
-  if (g && trait(v, 'gender') !== g) return false;
-  if (a && trait(v, 'age') !== a) return false;
-  if (use && !trait(v, 'use_case').includes(use.split('_')[0])) return false;
-  if (lang && trait(v, 'language') !== lang) {
-    const verified = Array.isArray(v.verified_languages) ? v.verified_languages : [];
-    if (!verified.some((x) => x && x.language === lang)) return false;
-  }
-  return true;
+  return (v) => {
+    if (q && !hay(v).includes(q)) return false;
+    if (g && trait(v, 'gender') !== g) return false;
+    if (a && trait(v, 'age') !== a) return false;
+    if (use && !trait(v, 'use_case').includes(use.split('_')[0])) return false;
+    if (lang && trait(v, 'language') !== lang) {
+      const verified = Array.isArray(v.verified_languages) ? v.verified_languages : [];
+      if (!verified.some((x) => x && x.language === lang)) return false;
+    }
+    return true;
+  };
 }
 
 function tabList() {
   if (TAB === 'lib') return LIB;
-  const q = query();
   const all = TAB === 'fav' ? Object.values(FAV.get()).filter(isRecord) : MINE;
-  return all.filter((v) => match(v, q) && fil(v));
+  return all.filter(shownTest());
 }
 
 function drawVoices() {
