@@ -50,6 +50,8 @@ TEST_F(RealWindow, SparksAreDrawnWhileShownAndLeftOutWithAnimationsOff) {
   const json& p = run.report["page"];
   EXPECT_EQ(p["reduce"], false);
   EXPECT_GT(p["shown"]["lit"].get<int>(), 20) << p.dump();
+  EXPECT_GT(p["clean"]["frames"].get<int>(), 10) << p.dump();
+  EXPECT_EQ(p["clean"]["dirty"], 0) << "clearing where the last frame drew leaves nothing behind";
   EXPECT_EQ(p["hidden"], json({{"width", 0}, {"lit", 0}})) << "a hidden view's canvas holds no pixels";
   EXPECT_GT(p["again"]["lit"].get<int>(), 20) << p.dump();
 

@@ -55,6 +55,23 @@ function drawSparks(ctx, parts) {
   ctx.globalAlpha = 1;
 }
 
+// The part of the canvas that holds `parts` as drawn, glow included: [x, y, width, height]
+// in CSS pixels. The glow's blur is in canvas pixels whatever the scale, hence `ratio`.
+// Clearing just that next frame leaves the canvas as empty as clearing all of it, and
+// the engine repaints only that part of the page.
+const GLOW_REACH = 14;  // canvas pixels; a blur of 6 fades out within 9
+function sparkArea(parts, ratio) {
+  let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+  for (const p of parts) {
+    const e = p.r + GLOW_REACH / ratio;
+    x0 = Math.min(x0, p.x - e);
+    y0 = Math.min(y0, p.y - e);
+    x1 = Math.max(x1, p.x + e);
+    y1 = Math.max(y1, p.y + e);
+  }
+  return parts.length ? [x0, y0, x1 - x0, y1 - y0] : [0, 0, 0, 0];
+}
+
 function kestrinMagic(btn) {
   const cv = document.createElement('canvas');
   cv.setAttribute('aria-hidden', 'true');
@@ -63,7 +80,7 @@ function kestrinMagic(btn) {
   const ratio = Math.min(window.devicePixelRatio || 1, 2);
   const ctx = cv.getContext('2d');
   const parts = [];
-  let W = 0, H = 0, running = false;
+  let W = 0, H = 0, running = false, drawn = [0, 0, 0, 0];
 
   const size = () => {
     W = cv.clientWidth;
@@ -71,6 +88,7 @@ function kestrinMagic(btn) {
     cv.width = W * ratio;
     cv.height = H * ratio;
     ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+    drawn = [0, 0, 0, 0];  // resizing has emptied it
   };
   btn.addEventListener('click', () => {
     for (let i = 0; i < SPARK.burst; i++) parts.push(burstSpark(W, H));
@@ -83,11 +101,12 @@ function kestrinMagic(btn) {
       if (running) requestAnimationFrame(frame);
       return;
     }
-    ctx.clearRect(0, 0, W, H);
+    ctx.clearRect(...drawn);
     if (parts.length < SPARK.ambientMax && Math.random() < (btn.disabled ? SPARK.oddsDisabled : SPARK.odds)) {
       parts.push(ambientSpark(W, H));
     }
     drawSparks(ctx, parts);
+    drawn = sparkArea(parts, ratio);
     requestAnimationFrame(frame);
   };
   const run = () => {

@@ -1,5 +1,7 @@
 // The action-button sparks as the engine draws them: the lit pixels of the speech
-// view's spark canvas while shown, hidden in another view, and shown again.
+// view's spark canvas while shown, hidden in another view, and shown again; and for a
+// second while shown, whether each frame's clear left the whole canvas empty (the
+// engine's glow must stay inside the area the page clears).
 const wait = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const lit = (id) => {
   const cv = $(id).previousElementSibling;
@@ -16,8 +18,18 @@ const settle = async (ok) => {
 };
 await wait(1000);
 const shown = await settle((c) => c.lit > 0);
+const clean = { frames: 0, dirty: 0 };
+const ctx = $('go').previousElementSibling.getContext('2d');
+ctx.clearRect = function (...a) {
+  CanvasRenderingContext2D.prototype.clearRect.apply(this, a);
+  const { data } = this.getImageData(0, 0, this.canvas.width, this.canvas.height);
+  clean.frames++;
+  for (let p = 3; p < data.length; p += 4) if (data[p]) { clean.dirty++; break; }
+};
+await wait(1000);
+delete ctx.clearRect;
 showView('sts');
 const hidden = await settle((c) => c.width === 0);
 showView('tts');
 await wait(500);
-return { reduce: matchMedia('(prefers-reduced-motion: reduce)').matches, shown, hidden, again: lit('go') };
+return { reduce: matchMedia('(prefers-reduced-motion: reduce)').matches, shown, clean, hidden, again: lit('go') };

@@ -240,6 +240,39 @@ describe('action-button sparks', () => {
       await s.close();
     }
   });
+
+  test('each frame clears just what the last one drew, which leaves the canvas as empty as a full clear', async () => {
+    // Seeded draws for ambient sparks and bursts of every size; after each clear the whole
+    // canvas must be empty, at pixel ratios where the glow reaches far or little in CSS pixels.
+    const check = () => {
+      let seed = 7;
+      Math.random = () => ((seed = (seed * 16807) % 2147483647) - 1) / 2147483646;
+      window.__clean = { frames: 0, dirty: 0 };
+      const { clearRect } = CanvasRenderingContext2D.prototype;
+      CanvasRenderingContext2D.prototype.clearRect = function (...a) {
+        clearRect.apply(this, a);
+        const { data } = this.getImageData(0, 0, this.canvas.width, this.canvas.height);
+        __clean.frames++;
+        for (let p = 3; p < data.length; p += 4) if (data[p]) { __clean.dirty++; break; }
+      };
+    };
+    for (const dpr of [0.5, 1, 2]) {
+      const s = await openWithFixtures({ clock: true, init: `Object.defineProperty(window, 'devicePixelRatio', { get: () => ${dpr} }); (${check})()` });
+      try {
+        await s.page.clock.runFor(16 * 60);
+        await s.page.click('#go');
+        await s.page.clock.runFor(16 * 20);
+        await s.page.click('#go');
+        await s.page.clock.runFor(16 * 60);
+        const clean = await s.page.evaluate(() => __clean);
+        assert.ok(clean.frames >= 130, `ratio ${dpr}: ${clean.frames} frames`);
+        assert.equal(clean.dirty, 0, `ratio ${dpr}: frames that left something behind`);
+        assert.ok((await drawsOf(s.page, 'go')).max > 40, `ratio ${dpr}: the bursts were drawn`);
+      } finally {
+        await s.close();
+      }
+    }
+  });
 });
 
 test('with reduced motion the logo stays, and the buttons get empty canvases and no frames', async () => {
