@@ -55,16 +55,14 @@ const log = (entry) => appendFileSync(join(dir, 'requests.jsonl'), JSON.stringif
 function answer(host, req, res, body) {
   const rec = recordOf(req.method, `https://${host}${req.url}`, req.headers, body.length ? body : null);
   const out = FAKES[host].handle(rec);
+  const seen = { method: rec.method, host, path: rec.path, query: rec.query, headers: rec.headers };
   if (out === 'drop') {
-    log({ method: rec.method, host, path: rec.path, query: rec.query, headers: rec.headers, status: 'drop' });
+    log({ ...seen, status: 'drop' });
     req.socket.destroy();
     return;
   }
   const bytes = Buffer.from(out.body ?? '');
-  log({
-    method: rec.method, host, path: rec.path, query: rec.query, headers: rec.headers, status: out.status,
-    size: bytes.length, sha256: createHash('sha256').update(bytes).digest('hex'),
-  });
+  log({ ...seen, status: out.status, size: bytes.length, sha256: createHash('sha256').update(bytes).digest('hex') });
   res.writeHead(out.status, { ...out.headers, 'content-length': bytes.length });
   res.end(bytes);
 }
