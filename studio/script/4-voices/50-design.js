@@ -98,10 +98,10 @@ function base64Blob(b64, type) {
   return new Blob([bytes], { type });
 }
 
+// A missing length reads as 0 or NaN and is left out like a zero one.
 function proposalFacts(p) {
   const secs = Number(p.duration_secs);
-  const dur = p.duration_secs != null && Number.isFinite(secs) && secs !== 0
-    ? deFixed(secs, 1) + ' s · ' : '';
+  const dur = Number.isFinite(secs) && secs !== 0 ? deFixed(secs, 1) + ' s · ' : '';
   return dur + (p.language ? String(p.language) : '');
 }
 
