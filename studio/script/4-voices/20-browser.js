@@ -115,7 +115,8 @@ const ROW_TPL = Object.assign(document.createElement('template'), {
     + '<div class="act"><button type="button" class="star" aria-label="Favorit">★</button>'
     + '<button type="button" class="btn p">Verwenden</button></div></div>',
 }).content.firstChild;
-// The record and the action button of each row, for the list's one handler.
+// Each row's record and whether its action button adds the voice first, for the list's
+// one handler.
 const rowVoice = new WeakMap();
 
 function vrow(v, own, chosen) {
