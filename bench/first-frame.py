@@ -4,8 +4,12 @@
 From exec to the first drawn frame (the studio page for the program, an empty page for
 the bare window), median of alternating runs; then the resident memory of each
 process with its web process (and, apart, its network process) with the page open.
+Without a GPU render node the program paints in software while a bare window composites
+through a software GL; the bare window painting in software too (the engine's
+WEBKIT_DISABLE_COMPOSITING_MODE) is then a second reference.
 Usage: bench/first-frame.py [build-dir] [runs]   (needs an X display: xvfb-run -a -s "-screen 0 1920x1080x24")
 """
+import glob
 import os
 import shutil
 import signal
@@ -83,14 +87,18 @@ def main():
         # A returning user: the studio opens with a key, not on the setup screen.
         subprocess.run([STUDIO, "store-key"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        check=True, timeout=60)
+        soft = None if glob.glob("/dev/dri/renderD*") else dict(env, WEBKIT_DISABLE_COMPOSITING_MODE="1")
         start(BARE, env)  # both warm: libraries and the engine's caches read once
-        studio, painted, bare = [], [], []
+        studio, painted, bare, bare_soft = [], [], [], []
         for i in range(RUNS):
             frame, content = start(STUDIO, env)[0]
             studio.append(frame)
             painted.append(content)
             bare.append(start(BARE, env)[0])
-            print(f"run {i + 1}: studio {frame:.0f} ms (first content {content:.0f} ms), bare window {bare[-1]:.0f} ms")
+            if soft:
+                bare_soft.append(start(BARE, soft)[0])
+            print(f"run {i + 1}: studio {frame:.0f} ms (first content {content:.0f} ms), bare window {bare[-1]:.0f} ms"
+                  + (f", bare window in software {bare_soft[-1]:.0f} ms" if soft else ""))
         s, p, b = statistics.median(studio), statistics.median(painted), statistics.median(bare)
         print(f"exec to first drawn frame, median of {RUNS}: studio {s:.0f} ms, bare window {b:.0f} ms, "
               f"ratio {s / b:.2f} (goal <= 1.2); the studio's first content {p:.0f} ms, ratio {p / b:.2f}")
@@ -101,6 +109,12 @@ def main():
               f"= {mib(sp + sw):.0f} MiB (network process {mib(sn):.0f} MiB); bare window {mib(bp):.0f} MiB + web "
               f"process {mib(bw):.0f} MiB = {mib(bp + bw):.0f} MiB (network process {mib(bn):.0f} MiB); "
               f"ratio {(sp + sw) / (bp + bw):.2f}")
+        if soft:
+            q = statistics.median(bare_soft)
+            _, (qp, qw, qn) = start(BARE, soft, settle=3)
+            print(f"the bare window painting in software as the studio does: first frame {q:.0f} ms, ratio {s / q:.2f}; "
+                  f"memory {mib(qp):.0f} MiB + web process {mib(qw):.0f} MiB = {mib(qp + qw):.0f} MiB "
+                  f"(network process {mib(qn):.0f} MiB), ratio {(sp + sw) / (qp + qw):.2f}")
     finally:
         wm.terminate()
         shutil.rmtree(home, ignore_errors=True)

@@ -3,9 +3,12 @@
 // window, beside the same page with reduced motion (no sparks, no frame loop) in the
 // same run. The same pair on the setup screen, where every action button is hidden,
 // shows what hidden buttons cost. Runs alternate so that drift falls on both sides.
+// The floor beside them: the same engine path with a 3 px square moved in every
+// animation frame, against it standing still (bench_frame_floor); what any per-frame
+// motion costs, whatever it draws.
 // Usage: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/sparks-idle.mjs [build-dir]
-// Under Xvfb the engine composites each frame through a software GL; with
-// WEBKIT_DISABLE_COMPOSITING_MODE=1 in the environment it paints in software instead.
+// Without a GPU render node the window paints in software (the framework's choice), and
+// under Xvfb, whose screen tells no refresh rate, the engine runs about 120 frames a second.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -63,9 +66,9 @@ function ticksOf(pids) {
 }
 
 // Per cent of one core used by the program and its engine processes while it idles.
-async function idleCost(reduce, key) {
+async function idleCost(reduce, key, program = 'src/app/sonnelo', args = []) {
   const user = makeUser(reduce, key);
-  const app = spawn(join(BUILD, 'src/app/sonnelo'), [], { env: user.env, stdio: 'ignore' });
+  const app = spawn(join(BUILD, program), args, { env: user.env, stdio: 'ignore' });
   try {
     await sleep(SETTLE_MS);
     const pids = treeOf(app.pid);
@@ -85,7 +88,7 @@ async function idleCost(reduce, key) {
 const wm = spawn('openbox', [], { stdio: 'ignore' });  // the window is maximized as users see it
 await sleep(500);
 const pct = (x) => `${x.toFixed(1)} %`;
-const rows = { studio: [], setup: [] };
+const rows = { studio: [], setup: [], floor: [] };
 try {
   for (let round = 1; round <= ROUNDS; round++) {
     for (const [page, key] of [['studio', true], ['setup', false]]) {
@@ -96,10 +99,16 @@ try {
         `sparks ${pct(sparks.percent)}, reduced motion ${pct(still.percent)} of one core ` +
         `(${sparks.processes} processes): sparks add ${pct(sparks.percent - still.percent)}`);
     }
+    const moving = await idleCost(false, false, 'bench/bench_frame_floor');
+    const resting = await idleCost(false, false, 'bench/bench_frame_floor', ['still']);
+    rows.floor.push(moving.percent - resting.percent);
+    console.log(`round ${round}, floor: a 3 px square moved every frame ${pct(moving.percent)}, standing still ` +
+      `${pct(resting.percent)}: per-frame motion adds ${pct(moving.percent - resting.percent)}`);
   }
 } finally {
   wm.kill('SIGTERM');
 }
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 console.log(`median: sparks add ${pct(median(rows.studio))} of one core with the button shown (goal: at most 5 %), ` +
-  `${pct(median(rows.setup))} with every button hidden (goal: 0)`);
+  `${pct(median(rows.setup))} with every button hidden (goal: 0); the floor of any per-frame motion ` +
+  `${pct(median(rows.floor))}`);
