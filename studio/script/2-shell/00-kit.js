@@ -12,6 +12,13 @@ function mk(tag, cls, text) {
   return n;
 }
 
+// A button of type "button", the type every button of the page has.
+function mkBtn(cls, text) {
+  const b = mk('button', cls, text);
+  b.type = 'button';
+  return b;
+}
+
 // Local storage that never throws: a private window or a full disk must not stop the page.
 const LS = {
   get(k) {

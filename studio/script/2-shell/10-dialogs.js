@@ -31,10 +31,8 @@ function modal(box, focus, dismiss) {
 
 function dialogButtons(yesLabel) {
   const row = mk('div', 'row');
-  const no = mk('button', 'btn cno', 'Abbrechen');
-  const yes = mk('button', 'btn cyes', yesLabel);
-  no.type = 'button';
-  yes.type = 'button';
+  const no = mkBtn('btn cno', 'Abbrechen');
+  const yes = mkBtn('btn cyes', yesLabel);
   row.append(no, yes);
   return { row, no, yes };
 }

@@ -63,13 +63,11 @@ function keyFormParts(use, opt) {
   const kk = textInput('kk', 'password', 'API-Key');
   kk.autocomplete = 'off';
   kk.spellcheck = false;
-  const go = mk('button', 'btn p kgo', opt.btn || 'Hinzufügen');
-  go.type = 'button';
+  const go = mkBtn('btn p kgo', opt.btn || 'Hinzufügen');
   const row = mk('div', 'keyrow');
   row.append(kk, go);
   if (opt.cancel) {
-    const x = mk('button', 'btn kx', 'Abbrechen');
-    x.type = 'button';
+    const x = mkBtn('btn kx', 'Abbrechen');
     x.onclick = () => { f.remove(); opt.cancel(); };
     row.append(x);
   }

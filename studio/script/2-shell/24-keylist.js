@@ -3,8 +3,7 @@ function keyRow(e, use, onDelete) {
   const mine = use.includes(e.p);
   const row = mk('div', mine ? 'krow' : 'krow other');
   const label = String(e.label ?? PROV[e.p].name) + (mine ? '' : ' · für andere Apps');
-  const del = mk('button', 'del', '×');
-  del.type = 'button';
+  const del = mkBtn('del', '×');
   del.title = 'Key entfernen';
   del.setAttribute('aria-label', 'Key entfernen');
   del.onclick = onDelete;
@@ -32,8 +31,7 @@ function keysCard(box, use, onChange) {
       say(m, problem, 'err');
       list.append(m);
     }
-    const plus = mk('button', 'plus');
-    plus.type = 'button';
+    const plus = mkBtn('plus');
     plus.append(mk('b', '', '+'), ' Weiteren API-Key hinzufügen');
     plus.onclick = () => {
       plus.remove();

@@ -166,9 +166,7 @@ function insertTag(t) {
 }
 
 for (const [t, word] of V3TAGS) {
-  const b = document.createElement('button');
-  b.type = 'button';
-  b.className = 'tag';
+  const b = mkBtn('tag');
   b.dataset.v = t;
   b.title = t;
   b.textContent = '+ ' + word;

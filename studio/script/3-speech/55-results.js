@@ -45,9 +45,8 @@ async function addResult(res, text, voice, model, opts = {}) {
   const ext = isWav(res.blob) ? 'wav' : 'mp3';
   const base = resultBase(voice, text, n);
 
-  const row = mk('div', 'item'), btn = mk('button', 'play'), mid = mk('div', 'mid');
+  const row = mk('div', 'item'), btn = mkBtn('play'), mid = mk('div', 'mid');
   const cv = mk('canvas'), facts = mk('span'), dl = mk('div', 'dl');
-  btn.type = 'button';
   btn.setAttribute('aria-label', 'Abspielen');
   cv.setAttribute('aria-hidden', 'true');
   mid.append(mk('b', '', resultTitle(text)), cv, facts);
@@ -121,8 +120,7 @@ function untilDuration(a) {
 // behind, so the next press tries again, and shows in the view's status line.
 function resultButtons(row, dl, blob, ext, base) {
   const button = (label, onPress) => {
-    const b = mk('button', 'btn', label);
-    b.type = 'button';
+    const b = mkBtn('btn', label);
     b.addEventListener('click', onPress);
     dl.append(b);
   };

@@ -31,9 +31,8 @@ function histFacts(h) {
 }
 
 function histRow(h) {
-  const row = mk('div', 'item'), btn = mk('button', 'play'), mid = mk('div', 'mid'), dl = mk('div', 'dl');
+  const row = mk('div', 'item'), btn = mkBtn('play'), mid = mk('div', 'mid'), dl = mk('div', 'dl');
   const text = text0(h.text);
-  btn.type = 'button';
   btn.setAttribute('aria-label', 'Abspielen');
   mid.append(mk('b', '', text ? text.slice(0, 110) : 'Ohne Text'), mk('span', '', histFacts(h)));
   // One fetch for play and save alike; a failed one is forgotten so the next press retries.
@@ -41,8 +40,7 @@ function histRow(h) {
   const audio = () => got || (got = el(OPS.histAudio(h.history_item_id)).then((r) => r.blob())
     .catch((e) => { got = null; throw e; }));
   player(btn, async () => url || (url = URL.createObjectURL(await audio())));
-  const save = mk('button', 'btn', 'MP3');
-  save.type = 'button';
+  const save = mkBtn('btn', 'MP3');
   save.addEventListener('click', async () => {
     try {
       webSave(await audio(), fileStem(h.voice_name || 'Stimme', text) + '.mp3');

@@ -110,9 +110,8 @@ function proposalFacts(p) {
 function proposalRow(p, n, desc) {
   const type = p.media_type ? String(p.media_type) : 'audio/mpeg';
   const url = URL.createObjectURL(base64Blob(p.audio_base_64 ?? '', type));
-  const row = mk('div', 'vrow'), play = mk('button', 'play'), nm = mk('div', 'nm');
-  const act = mk('div', 'act'), save = mk('button', 'btn p', 'Speichern');
-  play.type = save.type = 'button';
+  const row = mk('div', 'vrow'), play = mkBtn('play'), nm = mk('div', 'nm');
+  const act = mk('div', 'act'), save = mkBtn('btn p', 'Speichern');
   player(play, () => url);
   play.setAttribute('aria-label', 'Anhören');
   nm.append(mk('b', '', 'Vorschlag ' + n), mk('p', '', proposalFacts(p)));

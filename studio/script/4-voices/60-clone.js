@@ -12,8 +12,7 @@ const CLONE_TIER = /can_not_use_instant_voice_cloning|(?<![a-z])(subscriptions?|
 
 function drawFiles() {
   $('cList').replaceChildren(...CFILES.map((f) => {
-    const row = mk('div', 'row'), rm = mk('button', 'btn', 'Entfernen');
-    rm.type = 'button';
+    const row = mk('div', 'row'), rm = mkBtn('btn', 'Entfernen');
     rm.addEventListener('click', () => dropFiles([f]));
     row.append(mk('span', '', f.name + ' · ' + mbText(f.size)), rm);
     return row;
