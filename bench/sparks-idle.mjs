@@ -7,8 +7,10 @@
 // animation frame, against it standing still (bench_frame_floor); what any per-frame
 // motion costs, whatever it draws.
 // Usage: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/sparks-idle.mjs [build-dir]
-// Without a GPU render node the window paints in software (the framework's choice), and
-// under Xvfb, whose screen tells no refresh rate, the engine runs about 120 frames a second.
+// Without a GPU render node the window paints in software (the framework's choice). With
+// no DRM vblank to wait on (no GPU, or Xvfb) the engine's frame clock falls back to a fixed
+// 60 Hz timer that sleeps a whole 16 ms a tick, so every figure here is at about 62 frames a
+// second, near a common 60 Hz display's rate.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
