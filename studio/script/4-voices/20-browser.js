@@ -40,28 +40,31 @@ function trait(v, k) {
   return String(l || v[k] || '');
 }
 
-// The search and the filters as one test of a record; the controls are read once per
-// drawing, not once per voice.
-function shownTest() {
-  const q = query().toLowerCase();
-  const g = $('fGender').value, a = $('fAge').value, lang = $('fLang').value, use = $('fUse').value;
-  return (v) => {
-    if (q && !hay(v).includes(q)) return false;
-    if (g && trait(v, 'gender') !== g) return false;
-    if (a && trait(v, 'age') !== a) return false;
-    if (use && !trait(v, 'use_case').includes(use.split('_')[0])) return false;
-    if (lang && trait(v, 'language') !== lang) {
-      const verified = Array.isArray(v.verified_languages) ? v.verified_languages : [];
-      if (!verified.some((x) => x && x.language === lang)) return false;
-    }
-    return true;
-  };
+function match(v, q) {
+  return !q || hay(v).includes(q.toLowerCase());
+}
+
+// The filter controls' values, read once per drawing rather than once per voice.
+function filters() {
+  return { g: $('fGender').value, a: $('fAge').value, lang: $('fLang').value, use: $('fUse').value };
+}
+
+function fil(v, f = filters()) {
+  if (f.g && trait(v, 'gender') !== f.g) return false;
+  if (f.a && trait(v, 'age') !== f.a) return false;
+  if (f.use && !trait(v, 'use_case').includes(f.use.split('_')[0])) return false;
+  if (f.lang && trait(v, 'language') !== f.lang) {
+    const verified = Array.isArray(v.verified_languages) ? v.verified_languages : [];
+    if (!verified.some((x) => x && x.language === f.lang)) return false;
+  }
+  return true;
 }
 
 function tabList() {
   if (TAB === 'lib') return LIB;
   const all = TAB === 'fav' ? Object.values(FAV.get()).filter(isRecord) : MINE;
-  return all.filter(shownTest());
+  const q = query(), f = filters();
+  return all.filter((v) => match(v, q) && fil(v, f));
 }
 
 function drawVoices() {
