@@ -94,9 +94,8 @@ void on_data_received(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelect
   if (!g_str_equal(target.get(), "text/uri-list")) return;
   state->context.reset(GDK_DRAG_CONTEXT(g_object_ref(context)));
   state->uris.clear();
-  gchar** uris = gtk_selection_data_get_uris(data);
-  for (gchar** u = uris; u && *u; ++u) state->uris.emplace_back(*u);
-  g_strfreev(uris);
+  GStrvPtr uris(gtk_selection_data_get_uris(data));
+  for (gchar** u = uris.get(); u && *u; ++u) state->uris.emplace_back(*u);
 }
 
 gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer state_ptr) {

@@ -19,12 +19,16 @@ struct GErrorFree {
 struct GBytesUnref {
   void operator()(GBytes* b) const { g_bytes_unref(b); }
 };
+struct GStrvFree {
+  void operator()(gchar** v) const { g_strfreev(v); }
+};
 
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+using GStrvPtr = std::unique_ptr<gchar*, GStrvFree>;
 
 // Takes over a reference that the caller already owns.
 template <class T>

@@ -1,5 +1,7 @@
 #include "framework/webkit_responder.h"
 
+#include "framework/gobject_ptr.h"
+
 #include <webkit2/webkit2.h>
 
 #include <atomic>
@@ -67,13 +69,12 @@ class WebKitResponder final : public Responder, public std::enable_shared_from_t
       webkit_script_message_reply_return_error_message(reply_, answer.error->c_str());
       return;
     }
-    JSCValue* value = jsc_value_new_from_json(context_, answer.json.c_str());
+    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_, answer.json.c_str()));
     if (!value) {
       webkit_script_message_reply_return_error_message(reply_, "the command answered with text that is not JSON");
       return;
     }
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
+    webkit_script_message_reply_return_value(reply_, value.get());
   }
 
   WebKitScriptMessageReply* reply_;
