@@ -3,6 +3,7 @@
 // costs more than the encoding.
 #pragma once
 
+#include "relay/base64_writer.h"
 #include "relay/gunzip.h"
 
 #include <cstddef>
@@ -27,18 +28,15 @@ class BodySink {
 
   const std::string& error() const { return error_; }
 
-  // The body in padded standard Base64.
+  // The body in padded standard Base64. Throws what the encoding threw.
   std::string take();
 
  private:
-  void encode(std::string_view bytes);
-
   std::optional<Gunzip> gunzip_;
   std::size_t limit_;
   std::size_t taken_ = 0;  // body bytes so far
-  std::string carry_;      // the last bytes that did not fill a group of three
   std::string inflated_;   // what one chunk decoded to
-  std::string base64_;
+  Base64Writer base64_;
   std::string error_;
 };
 
