@@ -140,6 +140,9 @@
   const EDITION = PLATFORM + ' \u00b7 1.0.0';
 
   // Web wording to desktop wording; each replacement works on the result of the one before.
+  // A third entry is a text that every match holds; a text without it skips the pattern,
+  // which for the sentence pattern would try every position of every text, the page's
+  // script included.
   const REWRITES = [
     [/Version 1\.0(\.[01])?(?![.\d])/g, 'Version 1.0.0'],
     [/(Version [0-9.]+) \u00b7 (Web|Browser)\b/g, '$1 \u00b7 ' + PLATFORM],
@@ -154,14 +157,16 @@
     [/\u00b7 macOS \u00b7 (Windows|Linux)/g, '\u00b7 ' + PLATFORM],
     [/^(\s*)(Web|Browser|macOS) \u00b7 (\d+\.\d+(\.\d+)?)(\s*)$/, '$1' + EDITION + '$5'],
     [/Browser-Version/g, PLATFORM + '-Version'],
-    [/\s*[^.!?\n]*Mac-App[^.!?\n]*[.!?]/g, ''],
+    [/\s*[^.!?\n]*Mac-App[^.!?\n]*[.!?]/g, '', 'Mac-App'],
   ];
+
+  const rewrite = (s, [re, to, needle]) => (needle && !s.includes(needle) ? s : s.replace(re, to));
 
   // Writes a text node only when it changed, so untouched texts stay untouched.
   const fix = (n) => {
     const walk = document.createTreeWalker(n, NodeFilter.SHOW_TEXT);
     for (let t = walk.nextNode(); t; t = walk.nextNode()) {
-      const v = REWRITES.reduce((s, [re, to]) => s.replace(re, to), t.nodeValue);
+      const v = REWRITES.reduce(rewrite, t.nodeValue);
       if (v !== t.nodeValue) t.nodeValue = v;
     }
   };
