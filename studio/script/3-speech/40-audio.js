@@ -155,7 +155,8 @@ function peaks(ab, n) {
   const pk = new Array(n).fill(0);
   let top = 0;
   for (let i = 0; i < n; i++) {
-    const from = i * step, end = Math.min((i + 1) * step, len), bits = binPeakBits(d, from, end);
+    const from = i * step, end = Math.min((i + 1) * step, len), turns = end - (end - from) % TURN;
+    const bits = Math.max(binPeakBits(d, from, turns), restPeakBits(d, turns, end));
     // Only a NaN's bits lie above Infinity's: such a bin is read again as floats, where
     // NaN never counts.
     const m = bits <= INF_BITS ? floatOfBits(bits) : floatPeak(d, from, end);
@@ -165,18 +166,42 @@ function peaks(ab, n) {
   return top ? pk.map((v) => v / top) : pk;
 }
 
+// Samples per turn of binPeakBits' loop: four cache lines of 16 samples.
+const TURN = 64;
+
 // The float bits of the largest magnitude among every fourth sample from `from` up to
-// `end`. A float's bits without the sign bit, read as an integer, order as the
-// magnitudes do, and integer compares cost less than float ones. Nothing follows the
-// loop: code there that a long first bin has not yet reached would throw the optimised
-// loop away.
+// `end`, a whole number of turns past `from`. A float's bits without the sign bit, read
+// as an integer, order as the magnitudes do, and integer compares cost less than float
+// ones. The loop's own checks cost about as much as a read, so one turn reads four cache
+// lines. Nothing follows the loop: code there that a long first bin has not yet reached
+// would throw the optimised loop away.
 function binPeakBits(d, from, end) {
   const u = bitsOf(d.subarray(from, end));
   let top = 0;
-  for (let j = 0; j < u.length; j += 4) {
-    const v = u[j] & 0x7FFFFFFF;
-    if (v > top) top = v;
+  for (let j = 0; j < u.length; j += TURN) {
+    top = lineTop(top, u, j);
+    top = lineTop(top, u, j + 16);
+    top = lineTop(top, u, j + 32);
+    top = lineTop(top, u, j + 48);
   }
+  return top;
+}
+
+// One cache line: the samples j, j + 4, j + 8 and j + 12.
+function lineTop(top, u, j) {
+  return above(above(above(above(top, u[j]), u[j + 4]), u[j + 8]), u[j + 12]);
+}
+
+function above(top, bits) {
+  const v = bits & 0x7FFFFFFF;
+  return v > top ? v : top;
+}
+
+// The same for the last samples of a bin, fewer than a turn.
+function restPeakBits(d, from, end) {
+  const u = bitsOf(d.subarray(from, end));
+  let top = 0;
+  for (let j = 0; j < u.length; j += 4) top = above(top, u[j]);
   return top;
 }
 
