@@ -36,8 +36,11 @@ const LS = {
   },
 };
 
+// Whole numbers are grouped here: the engine's number formatter loads its locale data on
+// first use, which cost the start-up some 8 ms for its "0 Zeichen". Others go to it.
 function deNum(x) {
-  return x.toLocaleString('de-DE');
+  if (!Number.isSafeInteger(x) || Object.is(x, -0)) return x.toLocaleString('de-DE');
+  return (x < 0 ? '-' : '') + String(Math.abs(x)).replace(/\B(?=(\d{3})+$)/g, '.');
 }
 
 // A fixed count of decimals with the German decimal comma.

@@ -25,6 +25,15 @@ describe('esc', () => {
   });
 });
 
+describe('deNum', () => {
+  const { deNum } = kit();
+  test('writes every number as the de-DE number format does', () => {
+    const table = [0, 7, 999, 1000, 10000, 12345, 999999, 1234567, -5, -1000, -1234567, -0,
+      Number.MAX_SAFE_INTEGER, -Number.MAX_SAFE_INTEGER, 2 ** 60, 1.5, 1234.5678, -0.25, NaN, Infinity];
+    for (const x of table) assert.equal(deNum(x), x.toLocaleString('de-DE'), String(x));
+  });
+});
+
 describe('fmtErr', () => {
   const { fmtErr } = kit();
   const NET = 'Keine Verbindung zu ElevenLabs (Internet oder Browser blockiert die Anfrage).';
