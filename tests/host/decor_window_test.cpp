@@ -1,6 +1,7 @@
 // The studio's decorations in the real window: zoom with Ctrl and plus, minus, 0 and the
 // wheel, as a user presses them, with the zoom indicator reading the new level; the
-// action-button sparks drawn by the engine, and left out with the desktop's animations off.
+// action-button sparks drawn by the engine, their glow as the engine's own blur would
+// draw it, and left out with the desktop's animations off.
 #include "real_window.h"
 
 #include <fstream>
@@ -14,6 +15,7 @@ using nlohmann::json;
 using real_window::RealWindow;
 
 const std::string kSparks = std::string(SCENARIO_DIR) + "/sparks.js";
+const std::string kSparkGlow = std::string(SCENARIO_DIR) + "/spark-glow.js";
 
 TEST_F(RealWindow, ZoomKeysAndWheelStepTheZoomAndTheIndicatorShowsIt) {
   ASSERT_EQ(probe({"store-key"}).exit_code, 0);  // the studio, not the setup screen
@@ -63,6 +65,18 @@ TEST_F(RealWindow, SparksAreDrawnWhileShownAndLeftOutWithAnimationsOff) {
   EXPECT_EQ(still.report["page"]["reduce"], true);
   EXPECT_EQ(still.report["page"]["shown"]["lit"], 0) << still.report.dump();
   EXPECT_EQ(still.report["page"]["again"]["lit"], 0);
+}
+
+TEST_F(RealWindow, TheSparksGlowCopiedFromBlurredSizesLooksLikeTheEngineBlurringEachSpark) {
+  ASSERT_EQ(probe({"store-key"}).exit_code, 0);
+  auto run = probe({"spark-glow", "--script", kSparkGlow});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  for (const char* ratio : {"1", "2"}) {
+    const json& r = run.report["page"][ratio];
+    ASSERT_TRUE(r.is_object()) << run.report.dump();
+    EXPECT_GT(r["lit"].get<int>(), 2000 * std::stoi(ratio)) << r.dump();
+    EXPECT_LE(r["diff"].get<double>(), 6) << "channels differ by up to this of 255 at pixel ratio " << ratio;
+  }
 }
 
 }  // namespace

@@ -32,10 +32,36 @@ function burstSpark(W, H) {
   };
 }
 
-// One frame for a button's sparks: moves, ages and draws them newest first.
-function drawSparks(ctx, parts) {
-  ctx.shadowBlur = 6;
-  ctx.shadowColor = SPARK.glow;
+// The glow is the shadow the engine blurs around a spark. Blurring it anew for every
+// spark in every frame is most of what the drawing costs in a window that paints in
+// software, so each size's glow is blurred once and then only copied, under its spark and
+// with its opacity, as the engine lays a shadow. Sizes go in steps of GLOW_STEP px, the
+// copy's opacity scaled by the true area so that the step does not show.
+const GLOW_STEP = 0.05;
+const GLOW_HALF = 11;  // canvas pixels past the spark's edge; the blur of 6 is spent by 9
+function glowOf(glows, r, ratio) {
+  const key = Math.max(1, Math.round(r / GLOW_STEP));
+  let g = glows.get(key);
+  if (!g) {
+    const rc = key * GLOW_STEP * ratio;
+    const half = Math.ceil(rc + GLOW_HALF);
+    const oc = new OffscreenCanvas(2 * half, 2 * half);
+    const c = oc.getContext('2d');
+    c.shadowBlur = 6;
+    c.shadowColor = SPARK.glow;
+    c.shadowOffsetX = 4 * half;  // the spark itself lands outside, only its shadow inside
+    c.beginPath();
+    c.arc(half - 4 * half, half, rc, 0, 2 * Math.PI);
+    c.fill();
+    g = { img: oc.transferToImageBitmap(), half: half / ratio, area: (key * GLOW_STEP) ** 2 };
+    glows.set(key, g);
+  }
+  return g;
+}
+
+// One frame for a button's sparks: moves, ages and draws them newest first. `glows`
+// holds the blurred glows for the canvas's pixel ratio.
+function drawSparks(ctx, parts, glows, ratio) {
   for (let i = parts.length - 1; i >= 0; i--) {
     const p = parts[i];
     p.x += p.vx;
@@ -46,6 +72,9 @@ function drawSparks(ctx, parts) {
       parts.splice(i, 1);
       continue;
     }
+    const g = glowOf(glows, p.r, ratio);
+    ctx.globalAlpha = Math.min(1, (p.l * 0.9 * p.r * p.r) / g.area);
+    ctx.drawImage(g.img, p.x - g.half, p.y - g.half, 2 * g.half, 2 * g.half);
     ctx.globalAlpha = p.l * 0.9;
     ctx.fillStyle = SPARK.colours[Math.random() < 0.5 ? 0 : 1];
     ctx.beginPath();
@@ -79,7 +108,7 @@ function kestrinMagic(btn) {
   if (matchMedia('(prefers-reduced-motion: reduce)').matches) return;
   const ratio = Math.min(window.devicePixelRatio || 1, 2);
   const ctx = cv.getContext('2d');
-  const parts = [];
+  const parts = [], glows = new Map();
   let W = 0, H = 0, running = false, drawn = [0, 0, 0, 0];
 
   const size = () => {
@@ -105,7 +134,7 @@ function kestrinMagic(btn) {
     if (parts.length < SPARK.ambientMax && Math.random() < (btn.disabled ? SPARK.oddsDisabled : SPARK.odds)) {
       parts.push(ambientSpark(W, H));
     }
-    drawSparks(ctx, parts);
+    drawSparks(ctx, parts, glows, ratio);
     drawn = sparkArea(parts, ratio);
     requestAnimationFrame(frame);
   };

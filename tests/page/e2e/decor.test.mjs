@@ -1,6 +1,7 @@
 // The title-bar logo's flip and the sparks behind the action buttons, with and
 // without the user's wish for reduced motion.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { startBench, until } from './bench/index.mjs';
 
@@ -236,6 +237,21 @@ describe('action-button sparks', () => {
       assert.ok(px.lit > 0, 'the sparks are still there');
       const afterShow = flown(px);
       assert.ok(afterShow > before && afterShow <= before + 2, `${before} frames, then ${afterShow}`);
+    } finally {
+      await s.close();
+    }
+  });
+
+  test('the glow copied from blurred sizes looks like the engine blurring every spark', async () => {
+    // The real window runs the same comparison (tests/host/scenarios/spark-glow.js).
+    const scenario = readFileSync(new URL('../../host/scenarios/spark-glow.js', import.meta.url), 'utf8');
+    const s = await bench.open({ key: true });
+    try {
+      const got = await s.page.evaluate(`(async () => { ${scenario} })()`);
+      for (const ratio of ['1', '2']) {
+        assert.ok(got[ratio].lit > 2000 * Number(ratio), `ratio ${ratio}: ${got[ratio].lit} pixels lit`);
+        assert.ok(got[ratio].diff <= 6, `ratio ${ratio}: channels differ by up to ${got[ratio].diff} of 255`);
+      }
     } finally {
       await s.close();
     }
