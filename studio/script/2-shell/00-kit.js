@@ -43,6 +43,12 @@ function deNum(x) {
   return (x < 0 ? '-' : '') + String(Math.abs(x)).replace(/\B(?=(\d{3})+$)/g, '.');
 }
 
+// A day of the machine's calendar as de-DE writes it (1.2.2026), without the engine's
+// date formatter and the locale data it loads on first use.
+function deDay(d) {
+  return d.getDate() + '.' + (d.getMonth() + 1) + '.' + d.getFullYear();
+}
+
 // A fixed count of decimals with the German decimal comma.
 function deFixed(x, digits) {
   return x.toFixed(digits).replace('.', ',');

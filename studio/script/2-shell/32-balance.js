@@ -22,7 +22,7 @@ function showBalance(s, sub) {
   $('balT').replaceChildren('Guthaben · Tarif ', b);
   $('balB').style.width = (sub.limit ? Math.round(sub.shown / sub.limit * 100) : 0) + '%';
   let t = deNum(sub.shown) + ' von ' + deNum(sub.limit) + ' Credits übrig';
-  if (sub.reset) t += ' · neu ab ' + new Date(sub.reset * 1000).toLocaleDateString('de-DE');
+  if (sub.reset) t += ' · neu ab ' + deDay(new Date(sub.reset * 1000));
   $('balS').textContent = t;
   $('bal').hidden = false;
 }

@@ -62,14 +62,11 @@ function money(eur) {
   return deFixed(eur, eur < 0.1 ? 3 : 2);
 }
 
-// A year-month-day text as that calendar day, wherever the machine is, written as
-// de-DE writes a date; other texts are shown as they are. Written by hand, as the
-// engine's date formatter would load its locale data in the middle of start-up.
+// A year-month-day text as that calendar day, wherever the machine is; other
+// texts are shown as they are.
 function deDate(ymd) {
   const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(String(ymd));
-  if (!m) return String(ymd);
-  const d = new Date(+m[1], m[2] - 1, +m[3]);
-  return d.getDate() + '.' + (d.getMonth() + 1) + '.' + d.getFullYear();
+  return m ? deDay(new Date(+m[1], m[2] - 1, +m[3])) : String(ymd);
 }
 
 function fxText() {

@@ -34,6 +34,15 @@ describe('deNum', () => {
   });
 });
 
+describe('deDay', () => {
+  const { deDay } = kit();
+  test('writes every day as the de-DE date format does', () => {
+    const days = [new Date(2026, 0, 1), new Date(2026, 1, 9), new Date(2026, 9, 30), new Date(2026, 11, 31),
+      new Date(999, 4, 5), new Date(2024, 1, 29, 23, 59), new Date(1793836800 * 1000)];
+    for (const d of days) assert.equal(deDay(d), d.toLocaleDateString('de-DE'), d.toISOString());
+  });
+});
+
 describe('fmtErr', () => {
   const { fmtErr } = kit();
   const NET = 'Keine Verbindung zu ElevenLabs (Internet oder Browser blockiert die Anfrage).';
