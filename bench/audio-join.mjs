@@ -1,9 +1,11 @@
-// Joins 2, 10 and 50 parts of 60 s mono at 48 kHz into one 24-bit WAV with the page's
-// own joinBuffers and wavFromBuffer in Chromium, beside Debian's sox joining the same
-// samples with the same 120 ms gaps into a 24-bit WAV in the same run; then times
-// peaks over 60 minutes beside one read per cache line of the same channel, the least
-// that reading every fourth sample can cost. Two signals: speech-like (voiced harmonics
-// under a syllable envelope) and white noise, the worst case for sign branches.
+// Joins 2, 10 and 50 parts of 60 s mono at 48 kHz into one 24-bit WAV the way a run
+// makes its result in Chromium (wavRes over joinedView: the WAV written from the parts
+// in place), beside Debian's sox joining the same samples with the same 120 ms gaps
+// into a 24-bit WAV in the same run, and beside the Blob copies alone (the same number
+// of bytes, in the writer's slices, into Blobs); then times peaks over 60 minutes
+// beside one read per cache line of the same channel, the least that reading every
+// fourth sample can cost. Two signals: speech-like (voiced harmonics under a syllable
+// envelope) and white noise, the worst case for sign branches.
 // Then, for the speech-like parts: the peak memory of one 50-part join and WAV (the
 // page's renderer process and the browser process, above their resident size before
 // it), and the time until the result row of a 60-minute run stands complete.
@@ -133,21 +135,29 @@ try {
     await loadParts(make);
 
     console.log(`\n${signal}: parts of 60 s mono at ${RATE} Hz into one 24-bit WAV, best of ${RUNS} (ms)`);
-    console.log('parts  joinBuffers  wavFromBuffer  page total      sox  page/sox');
+    console.log('parts  join+WAV      sox  page/sox  Blob copies alone');
     for (const n of [2, 10, 50]) {
-      const runs = [], sox = [];
+      const runs = [], sox = [], copies = [];
       for (let r = 0; r < RUNS; r++) {
         runs.push(await page.evaluate((n) => {
           const t0 = performance.now();
-          const joined = joinBuffers(window.parts.slice(0, n));
-          const t1 = performance.now();
-          wavFromBuffer(joined);
-          return { join: t1 - t0, wav: performance.now() - t1 };
+          wavRes(joinedView(window.parts.slice(0, n)));
+          return performance.now() - t0;
         }, n));
         sox.push(soxJoin(n));
+        copies.push(await page.evaluate((n) => {
+          const frames = window.parts[0].length, slice = new Uint8Array(Math.min(frames, WAV_SLICE) * 3);
+          const t0 = performance.now();
+          const out = [];
+          for (let p = 0; p < n; p++) {
+            for (let at = 0; at < frames; at += WAV_SLICE) out.push(new Blob([slice.subarray(0, Math.min(WAV_SLICE, frames - at) * 3)]));
+          }
+          new Blob(out);
+          return performance.now() - t0;
+        }, n));
       }
-      const total = best(runs.map((p) => p.join + p.wav)), ref = best(sox);
-      console.log(`${String(n).padStart(5)}  ${cell(best(runs.map((p) => p.join)), 11)}  ${cell(best(runs.map((p) => p.wav)), 13)}  ${cell(total, 10)}  ${cell(ref)}  ${(total / ref).toFixed(2).padStart(8)}`);
+      const ours = best(runs), ref = best(sox);
+      console.log(`${String(n).padStart(5)}  ${cell(ours, 8)}  ${cell(ref)}  ${(ours / ref).toFixed(2).padStart(8)}  ${cell(best(copies), 17)}`);
     }
 
     const pk = await page.evaluate(() => {
@@ -173,14 +183,14 @@ try {
   // The speech-like parts once more, for memory and the 60-minute result row.
   await loadParts(speech);
   const mem = await peakMemory(process.pid, () => page.evaluate(() => {
-    window.kept = wavFromBuffer(joinBuffers(window.parts));
+    window.kept = wavRes(joinedView(window.parts));
   }));
   console.log(`\npeak memory of a 50-part WAV (MB above the resident size before): page's renderer ${mem.renderer.toFixed(0)}, browser process ${mem.browser.toFixed(0)}`);
   const row = await page.evaluate(async () => {
     window.kept = null;
     const hour = Array.from({ length: 60 }, (_, i) => window.parts[i % window.parts.length]);
     const t0 = performance.now();
-    const res = wavRes(joinBuffers(hour));
+    const res = wavRes(joinedView(hour));
     await addResult(res, 'Eine Stunde', 'Erzähler', 'Multilingual v2');
     return performance.now() - t0;
   });

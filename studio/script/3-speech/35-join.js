@@ -6,7 +6,8 @@ const partAudio = (p) => p.wav || p.mp3;
 const mp3Chain = (parts) => new Blob(parts.map((p) => p.mp3), { type: 'audio/mpeg' });
 const wavRes = (ab) => ({ blob: wavFromBuffer(ab), ab });
 
-// parts: Audio results in order; want: the run's container. Answers { blob, ab }.
+// parts: Audio results in order; want: the run's container. Answers { blob, ab }, ab
+// the decoded samples for the row's waveform and duration (a buffer or a joined view).
 // Decoding happens at the rate of the first part's format, the rate its note names.
 async function joinParts(parts, want) {
   const rate = fmtRate(parts[0].fmt);
@@ -18,7 +19,7 @@ async function joinParts(parts, want) {
   } else {
     const bufs = [];
     for (const p of parts) bufs.push(await decode(partAudio(p), rate));
-    res = wavRes(joinBuffers(bufs));
+    res = wavRes(joinedView(bufs));
   }
   if (want === 'wav' && !isWav(res.blob)) {
     res = wavRes(await decode(res.blob, rate));
@@ -44,5 +45,5 @@ async function joinPaid(parts, want, n) {
     if (ab) bufs.push(ab);
   }
   if (!bufs.length || bufs.length === parts.length) return null;
-  return { res: wavRes(joinBuffers(bufs)), kept: bufs.length };
+  return { res: wavRes(joinedView(bufs)), kept: bufs.length };
 }

@@ -1,5 +1,5 @@
-// Audio toolkit: one audio context for decoding and making buffers, the WAV writers,
-// joining of parts, and the waveform of a result row. Nothing plays through the context.
+// Audio toolkit: one audio context for decoding, the WAV writers, joining of parts,
+// and the waveform of a result row. Nothing plays through the context.
 
 let AC = null;
 
@@ -57,27 +57,38 @@ function wavFromPCM(pcm, rate, ch) {
 // Frames per slice of a 24-bit WAV's data (a multiple of four, for the mono packing).
 const WAV_SLICE = 1 << 20;
 
-// The data is written slice by slice into one buffer, and each slice is copied into a
-// Blob of its own: the page never holds the whole WAV beside the Blob's copy, and the
-// buffer stays warm in the cache while the conversion writes it and the Blob reads it.
+// ab: one buffer or a joined view. The data is written part by part and slice by slice
+// into one buffer, and each slice is copied into a Blob of its own; the silence between
+// parts is one Blob of zeros used at every gap. The page never holds the whole WAV, nor
+// the joined samples, beside the Blob's copy, and the slice stays warm in the cache
+// while the conversion writes it and the Blob reads it.
 function wavFromBuffer(ab) {
-  const ch = ab.numberOfChannels, frames = ab.length, len = frames * ch * 3;
+  const ch = ab.numberOfChannels, len = ab.length * ch * 3, parts = partsOf(ab);
   const head = wavHead(ch, ab.sampleRate, 24, len);
-  const chans = Array.from({ length: ch }, (_, c) => ab.getChannelData(c));
-  const step = Math.min(frames, WAV_SLICE), slice = new Uint8Array(step * ch * 3);
-  const parts = [];
-  for (let at = 0; at < frames; at += step) {
-    const n = Math.min(step, frames - at);
-    if (ch === 1 && LITTLE_END) {
-      const whole = n - n % 4, d = chans[0];
-      put24Mono(d.subarray(at, at + whole), whole, slice);
-      if (whole < n) put24(d.subarray(at + whole, at + n), n - whole, slice, whole * 3, 3);
-    } else {
-      chans.forEach((d, c) => put24(d.subarray(at, at + n), n, slice, c * 3, ch * 3));
+  const slice = new Uint8Array(Math.min(WAV_SLICE, Math.max(...parts.map((p) => p.length))) * ch * 3);
+  const gap = new Blob([new Uint8Array(gapOf(ab) * ch * 3)]);
+  const out = [];
+  parts.forEach((p, i) => {
+    if (i) out.push(gap);
+    const chans = Array.from({ length: ch }, (_, c) => channelOf(p, c));
+    for (let at = 0; at < p.length; at += WAV_SLICE) {
+      out.push(sliceBlob(chans, at, Math.min(WAV_SLICE, p.length - at), slice));
     }
-    parts.push(new Blob([slice.subarray(0, n * ch * 3)]));
+  });
+  return wavBlob(head, out, len);
+}
+
+// Frames at … at + n of the channels as 24-bit frames, through the reused slice.
+function sliceBlob(chans, at, n, slice) {
+  const ch = chans.length;
+  if (ch === 1 && LITTLE_END) {
+    const whole = n - n % 4, d = chans[0];
+    put24Mono(d.subarray(at, at + whole), whole, slice);
+    if (whole < n) put24(d.subarray(at + whole, at + n), n - whole, slice, whole * 3, 3);
+  } else {
+    chans.forEach((d, c) => put24(d.subarray(at, at + n), n, slice, c * 3, ch * 3));
   }
-  return wavBlob(head, parts, len);
+  return new Blob([slice.subarray(0, n * ch * 3)]);
 }
 
 // One sample as a signed 24-bit value: clamped to ±1, negatives scaled by 2^23 and the
@@ -130,40 +141,64 @@ function put24Mono(src, frames, out) {
   }
 }
 
-function joinBuffers(list) {
-  const rate = list[0].sampleRate;
-  const chs = Math.max(...list.map((b) => b.numberOfChannels));
-  const gap = Math.round(rate * 0.12);
-  const len = list.reduce((n, b) => n + b.length, 0) + gap * (list.length - 1);
-  const out = ac().createBuffer(chs, len, rate);
-  let at = 0;
-  for (const b of list) {
-    for (let c = 0; c < chs; c++) {
-      out.getChannelData(c).set(b.getChannelData(Math.min(c, b.numberOfChannels - 1)), at);
-    }
-    at += b.length + gap;
-  }
-  return out;
+// Decoded parts as one result with 120 ms of silence between them, read in place: the
+// WAV writer and the waveform walk the parts, so a long run is never copied into one
+// buffer. It tells its shape as a buffer does (rate, channels, frames). A mono part in
+// a stereo result plays on every channel.
+function joinedView(list) {
+  const rate = list[0].sampleRate, gap = Math.round(rate * 0.12);
+  return {
+    parts: list, gap, sampleRate: rate,
+    numberOfChannels: Math.max(...list.map((b) => b.numberOfChannels)),
+    length: list.reduce((n, b) => n + b.length, 0) + gap * (list.length - 1),
+  };
+}
+
+// A plain buffer reads as a view of one part.
+const partsOf = (ab) => ab.parts || [ab];
+const gapOf = (ab) => ab.gap || 0;
+
+function channelOf(part, c) {
+  return part.getChannelData(Math.min(c, part.numberOfChannels - 1));
 }
 
 function isWav(b) {
   return b instanceof Blob && /wav/i.test(b.type);
 }
 
+// ab: one buffer or a joined view; the bars of its first channel.
 function peaks(ab, n) {
-  const d = ab.getChannelData(0), len = ab.length, step = Math.max(1, Math.floor(len / n));
+  const len = ab.length, step = Math.max(1, Math.floor(len / n));
   const pk = new Array(n).fill(0);
   let top = 0;
   for (let i = 0; i < n; i++) {
-    const from = i * step, end = Math.min((i + 1) * step, len), turns = end - (end - from) % TURN;
-    const bits = Math.max(binPeakBits(d, from, turns), restPeakBits(d, turns, end));
-    // Only a NaN's bits lie above Infinity's: such a bin is read again as floats, where
-    // NaN never counts.
-    const m = bits <= INF_BITS ? floatOfBits(bits) : floatPeak(d, from, end);
+    const m = binPeak(ab, i * step, Math.min((i + 1) * step, len));
     pk[i] = m;
     if (m > top) top = m;
   }
   return top ? pk.map((v) => v / top) : pk;
+}
+
+// The largest magnitude among every fourth sample from `from` up to `end`, counted from
+// `from` across the parts and the gaps between them, whose silence never counts.
+function binPeak(ab, from, end) {
+  let m = 0, at = 0;
+  for (const p of partsOf(ab)) {
+    if (at >= end) break;
+    const first = from + Math.ceil(Math.max(0, at - from) / 4) * 4, stop = Math.min(end, at + p.length);
+    if (first < stop) m = Math.max(m, runPeak(p.getChannelData(0), first - at, stop - at));
+    at += p.length + gapOf(ab);
+  }
+  return m;
+}
+
+// The same within one channel array, reading from, from + 4 … below end.
+function runPeak(d, from, end) {
+  const turns = end - (end - from) % TURN;
+  const bits = Math.max(binPeakBits(d, from, turns), restPeakBits(d, turns, end));
+  // Only a NaN's bits lie above Infinity's: such a run is read again as floats, where
+  // NaN never counts.
+  return bits <= INF_BITS ? floatOfBits(bits) : floatPeak(d, from, end);
 }
 
 // Samples per turn of binPeakBits' loop: four cache lines of 16 samples.

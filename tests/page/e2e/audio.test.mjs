@@ -1,6 +1,6 @@
 // The audio toolkit in the real engine: decoding the service's WAV and MP3 at the
-// context's rate, joining real buffers, a 24-bit WAV that decodes back to its samples,
-// and the waveform's pixels.
+// context's rate, real buffers joined into a WAV, a 24-bit WAV that decodes back to
+// its samples, and the waveform's pixels.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { fetchAudio, openStudio, startBench } from './results-bench.mjs';
@@ -29,21 +29,22 @@ test('the service\'s WAV and MP3 decode at the context\'s rate', async () => {
   assert.equal(bad, true);
 });
 
-test('joining real buffers: 120 ms gaps at 44.1 and 48 kHz, mono into stereo', async () => {
-  const got = await s.page.evaluate(() => [44100, 48000].map((rate) => {
+test('joining real buffers: 120 ms gaps at 44.1 and 48 kHz, mono into stereo, in the WAV read back', async () => {
+  const got = await s.page.evaluate(() => Promise.all([44100, 48000].map(async (rate) => {
     const mono = ac().createBuffer(1, rate, rate);
     mono.getChannelData(0).fill(0.5);
     const stereo = ac().createBuffer(2, 10, rate);
     stereo.getChannelData(0).fill(0.25);
     stereo.getChannelData(1).fill(-0.25);
-    const out = joinBuffers([mono, mono, stereo]);
+    const view = joinedView([mono, mono, stereo]);
+    const out = await decode(wavFromBuffer(view), rate);
     const l = out.getChannelData(0), r = out.getChannelData(1);
     const gap = (from) => { let n = 0; while (l[from + n] === 0 && r[from + n] === 0) n++; return n; };
-    return { rate: out.sampleRate, ch: out.numberOfChannels, len: out.length, gap1: gap(rate), gap2: gap(2 * rate + gap(rate)), r0: r[0], lEnd: l[out.length - 1], rEnd: r[out.length - 1] };
-  }));
+    return { rate: out.sampleRate, ch: out.numberOfChannels, len: out.length, viewLen: view.length, gap1: gap(rate), gap2: gap(2 * rate + gap(rate)), r0: r[0], lEnd: l[out.length - 1], rEnd: r[out.length - 1] };
+  })));
   assert.deepEqual(got, [
-    { rate: 44100, ch: 2, len: 2 * 44100 + 10 + 2 * 5292, gap1: 5292, gap2: 5292, r0: 0.5, lEnd: 0.25, rEnd: -0.25 },
-    { rate: 48000, ch: 2, len: 2 * 48000 + 10 + 2 * 5760, gap1: 5760, gap2: 5760, r0: 0.5, lEnd: 0.25, rEnd: -0.25 },
+    { rate: 44100, ch: 2, len: 2 * 44100 + 10 + 2 * 5292, viewLen: 2 * 44100 + 10 + 2 * 5292, gap1: 5292, gap2: 5292, r0: 0.5, lEnd: 0.25, rEnd: -0.25 },
+    { rate: 48000, ch: 2, len: 2 * 48000 + 10 + 2 * 5760, viewLen: 2 * 48000 + 10 + 2 * 5760, gap1: 5760, gap2: 5760, r0: 0.5, lEnd: 0.25, rEnd: -0.25 },
   ]);
 });
 

@@ -141,9 +141,11 @@ test('joining: a WAV run of two parts is one 24-bit WAV at the note\'s rate with
     const [r] = await results(s);
     assert.equal(r.note, note);
     assert.deepEqual(r.wav, { ch: 1, rate, bits: 24, len: (frames[0] + gap + frames[1]) * 3 }, q);
-    const quiet = await s.page.evaluate(([a, g]) => {
-      const d = window.__results[0].res.ab.getChannelData(0);
-      return { gap: d.slice(a, a + g).every((x) => x === 0), before: d.slice(a - 200, a).some((x) => x !== 0), after: d.slice(a + g, a + g + 200).some((x) => x !== 0) };
+    // The 24-bit mono frames a … a + g of the WAV's data are silent, the frames around them not.
+    const quiet = await s.page.evaluate(async ([a, g]) => {
+      const d = new Uint8Array(await window.__results[0].res.blob.arrayBuffer()).subarray(44);
+      const frames = (from, to) => d.subarray(from * 3, to * 3);
+      return { gap: frames(a, a + g).every((x) => x === 0), before: frames(a - 200, a).some((x) => x !== 0), after: frames(a + g, a + g + 200).some((x) => x !== 0) };
     }, [frames[0], gap]);
     assert.deepEqual(quiet, { gap: true, before: true, after: true }, q);
     await s.close();

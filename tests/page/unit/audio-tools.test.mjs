@@ -1,34 +1,92 @@
 // Joining, peaks, the WAV test, decoding in both decoder forms and the waveform bars.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { FakeBuffer, FakeContext, bufferOf, loadAudio } from './audio-fakes.mjs';
+import { FakeBuffer, FakeContext, bufferOf, bytesOf, header, loadAudio } from './audio-fakes.mjs';
+import { evalIn } from './page-scope.mjs';
 
 const page = loadAudio();
 const filled = (len, v) => new Array(len).fill(v);
 
-test('joining leaves 120 ms of silence between parts only', () => {
+// The signed 24-bit values of a WAV's data, per channel.
+async function samples24(blob) {
+  const bytes = await bytesOf(blob), ch = header(bytes).channels, v = [];
+  for (let at = 44; at + 3 <= 44 + header(bytes).dataLen; at += 3) v.push((bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) << 8 >> 8);
+  return Array.from({ length: ch }, (_, c) => v.filter((_, i) => i % ch === c));
+}
+
+test('joining leaves 120 ms of silence between parts only', async () => {
+  const HALF = 0x400000, LOW = -0x200000; // 0.5 and -0.25 as 24-bit values
   for (const [rate, gap] of [[48000, 5760], [44100, 5292], [22050, 2646], [16000, 1920]]) {
-    const out = page.joinBuffers([bufferOf(rate, filled(rate, 0.5)), bufferOf(rate, filled(rate, -0.25))]);
-    assert.equal(out.length, 2 * rate + gap, `length at ${rate}`);
-    assert.equal(out.sampleRate, rate);
-    const d = out.getChannelData(0);
-    assert.equal(d[rate - 1], 0.5);
-    assert.ok(d.subarray(rate, rate + gap).every((v) => v === 0), `gap at ${rate}`);
-    assert.equal(d[rate + gap], -0.25);
-    assert.equal(d[d.length - 1], -0.25);
+    const out = page.joinedView([bufferOf(rate, filled(rate, 0.5)), bufferOf(rate, filled(rate, -0.25))]);
+    assert.deepEqual([out.length, out.sampleRate, out.numberOfChannels], [2 * rate + gap, rate, 1], `shape at ${rate}`);
+    const [d] = await samples24(page.wavFromBuffer(out));
+    assert.equal(d.length, out.length);
+    assert.equal(d[rate - 1], HALF);
+    assert.ok(d.slice(rate, rate + gap).every((v) => v === 0), `gap at ${rate}`);
+    assert.equal(d[rate + gap], LOW);
+    assert.equal(d[d.length - 1], LOW);
   }
-  const three = page.joinBuffers([bufferOf(48000, [1]), bufferOf(48000, [2, 2]), bufferOf(48000, [3])]);
+  const three = page.joinedView([bufferOf(48000, [1]), bufferOf(48000, [0.5, 0.5]), bufferOf(48000, [-1])]);
   assert.equal(three.length, 4 + 2 * 5760);
-  assert.deepEqual([0, 5761, 5762, 11523].map((i) => three.getChannelData(0)[i]), [1, 2, 2, 3]);
+  const [d] = await samples24(page.wavFromBuffer(three));
+  assert.deepEqual([0, 5761, 5762, 11523].map((i) => d[i]), [0x7FFFFF, HALF, HALF, -0x800000]);
 });
 
-test('a mono part fills every channel of a stereo result', () => {
-  const out = page.joinBuffers([bufferOf(48000, [0.5, 0.5]), bufferOf(48000, [0.25], [-0.25])]);
+test('a mono part fills every channel of a stereo result', async () => {
+  const out = page.joinedView([bufferOf(48000, [0.5, 0.5]), bufferOf(48000, [0.25], [-0.25])]);
   assert.equal(out.numberOfChannels, 2);
-  assert.deepEqual([...out.getChannelData(0).subarray(0, 2)], [0.5, 0.5]);
-  assert.deepEqual([...out.getChannelData(1).subarray(0, 2)], [0.5, 0.5]);
-  assert.equal(out.getChannelData(0)[5762], 0.25);
-  assert.equal(out.getChannelData(1)[5762], -0.25);
+  const [l, r] = await samples24(page.wavFromBuffer(out));
+  assert.deepEqual([l.slice(0, 2), r.slice(0, 2)], [[0x400000, 0x400000], [0x400000, 0x400000]]);
+  assert.deepEqual([l[5762], r[5762]], [0x200000, -0x200000]);
+});
+
+// The parts copied into one buffer, as joining did before the joined view: the oracle
+// for the WAV and the bars read from the parts in place.
+function copyJoin(list) {
+  const view = page.joinedView(list), out = new FakeBuffer(view.numberOfChannels, view.length, view.sampleRate);
+  let at = 0;
+  for (const b of list) {
+    for (let c = 0; c < out.numberOfChannels; c++) {
+      out.getChannelData(c).set(b.getChannelData(Math.min(c, b.numberOfChannels - 1)), at);
+    }
+    at += b.length + view.gap;
+  }
+  return out;
+}
+
+// A part of `frames` noisy samples on `channels` channels, with a NaN and loud spikes.
+function noisyPart(rate, channels, frames, seed) {
+  let x = seed;
+  const chans = Array.from({ length: channels }, () => Float32Array.from({ length: frames }, () => {
+    x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
+    return ((x >>> 8) / 16777216 - 0.5) * 1.2;
+  }));
+  chans[0][(seed * 7) % frames] = seed % 2 ? NaN : -4;
+  chans[0][(seed * 13) % frames] = 0.999;
+  return bufferOf(rate, ...chans);
+}
+
+test('the WAV and the bars from the parts equal those of the parts copied into one buffer', async () => {
+  const slice = evalIn(page, 'WAV_SLICE');
+  const table = [
+    // rate (gap = 12 % of it), then [channels, frames] per part
+    ['one part', 100, [[1, 1003]]],
+    ['mono parts of odd lengths', 100, [[1, 301], [1, 7], [1, 518], [1, 1]]],
+    ['lengths not a multiple of 4, gap of 3', 25, [[1, 333], [1, 222], [1, 111]]],
+    ['mono and stereo mixed', 75, [[1, 250], [2, 131], [1, 99], [2, 2]]],
+    ['stereo only', 50, [[2, 404], [2, 403]]],
+    ['a part longer than a slice', 100, [[1, 3], [1, slice + 5], [2, 6]]],
+  ];
+  for (const [name, rate, shapes] of table) {
+    const parts = shapes.map(([ch, frames], i) => noisyPart(rate, ch, frames, i + 3));
+    const view = page.joinedView(parts), whole = copyJoin(parts);
+    const [a, b] = await Promise.all([bytesOf(page.wavFromBuffer(view)), bytesOf(page.wavFromBuffer(whole))]);
+    assert.equal(a.length, b.length, name);
+    assert.equal(a.findIndex((v, i) => v !== b[i]), -1, `${name}: first differing WAV byte`);
+    for (const n of [1, 3, 7, 110, view.length + 3]) {
+      assert.deepEqual([...page.peaks(view, n)], [...page.peaks(whole, n)], `${name}: ${n} bars`);
+    }
+  }
 });
 
 test('peaks of silence are 0, of a signal scaled so the loudest bin is 1', () => {
