@@ -54,14 +54,16 @@ function wavFromPCM(pcm, rate, ch) {
   return wavBlob(wavHead(ch, rate, 16, pcm.byteLength), [pcm], pcm.byteLength);
 }
 
-// Frames per slice of a 24-bit WAV's data (a multiple of four, for the mono packing).
-const WAV_SLICE = 1 << 20;
+// Frames per slice of a 24-bit WAV's data (a multiple of four, for the mono packing):
+// some 87 s at 48 kHz, so that a part of the usual length goes into one Blob. Every Blob
+// costs the engine about a millisecond beside its copy, more than slices the size of
+// the core's cache would save.
+const WAV_SLICE = 1 << 22;
 
 // ab: one buffer or a joined view. The data is written part by part and slice by slice
 // into one buffer, and each slice is copied into a Blob of its own; the silence between
 // parts is one Blob of zeros used at every gap. The page never holds the whole WAV, nor
-// the joined samples, beside the Blob's copy, and the slice stays warm in the cache
-// while the conversion writes it and the Blob reads it.
+// the joined samples, beside the Blob's copy.
 function wavFromBuffer(ab) {
   const ch = ab.numberOfChannels, len = ab.length * ch * 3, parts = partsOf(ab);
   const head = wavHead(ch, ab.sampleRate, 24, len);

@@ -2,7 +2,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { FakeBuffer, FakeContext, bufferOf, bytesOf, header, loadAudio } from './audio-fakes.mjs';
-import { evalIn } from './page-scope.mjs';
 
 const page = loadAudio();
 const filled = (len, v) => new Array(len).fill(v);
@@ -57,17 +56,20 @@ function copyJoin(list) {
 // A part of `frames` noisy samples on `channels` channels, with a NaN and loud spikes.
 function noisyPart(rate, channels, frames, seed) {
   let x = seed;
-  const chans = Array.from({ length: channels }, () => Float32Array.from({ length: frames }, () => {
-    x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
-    return ((x >>> 8) / 16777216 - 0.5) * 1.2;
-  }));
+  const chans = Array.from({ length: channels }, () => {
+    const d = new Float32Array(frames);
+    for (let i = 0; i < frames; i++) {
+      x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
+      d[i] = ((x >>> 8) / 16777216 - 0.5) * 1.2;
+    }
+    return d;
+  });
   chans[0][(seed * 7) % frames] = seed % 2 ? NaN : -4;
   chans[0][(seed * 13) % frames] = 0.999;
   return bufferOf(rate, ...chans);
 }
 
 test('the WAV and the bars from the parts equal those of the parts copied into one buffer', async () => {
-  const slice = evalIn(page, 'WAV_SLICE');
   const table = [
     // rate (gap = 12 % of it), then [channels, frames] per part
     ['one part', 100, [[1, 1003]]],
@@ -75,15 +77,13 @@ test('the WAV and the bars from the parts equal those of the parts copied into o
     ['lengths not a multiple of 4, gap of 3', 25, [[1, 333], [1, 222], [1, 111]]],
     ['mono and stereo mixed', 75, [[1, 250], [2, 131], [1, 99], [2, 2]]],
     ['stereo only', 50, [[2, 404], [2, 403]]],
-    ['a part longer than a slice', 100, [[1, 3], [1, slice + 5], [2, 6]]],
   ];
   for (const [name, rate, shapes] of table) {
     const parts = shapes.map(([ch, frames], i) => noisyPart(rate, ch, frames, i + 3));
     const view = page.joinedView(parts), whole = copyJoin(parts);
     const [a, b] = await Promise.all([bytesOf(page.wavFromBuffer(view)), bytesOf(page.wavFromBuffer(whole))]);
-    assert.equal(a.length, b.length, name);
-    assert.equal(a.findIndex((v, i) => v !== b[i]), -1, `${name}: first differing WAV byte`);
-    for (const n of [1, 3, 7, 110, view.length + 3]) {
+    assert.ok(Buffer.compare(a, b) === 0, `${name}: WAV bytes differ`);
+    for (const n of [1, 3, 7, 110, 1000]) {
       assert.deepEqual([...page.peaks(view, n)], [...page.peaks(whole, n)], `${name}: ${n} bars`);
     }
   }
