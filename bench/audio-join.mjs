@@ -1,8 +1,9 @@
 // Joins 2, 10 and 50 parts of 60 s mono at 48 kHz into one 24-bit WAV the way a run
 // makes its result in Chromium (wavRes over joinedView: the WAV written from the parts
 // in place), beside Debian's sox joining the same samples with the same 120 ms gaps
-// into a 24-bit WAV in the same run, and beside the Blob copies alone (the same number
-// of bytes, in the writer's slices, into Blobs); then times peaks over 60 minutes
+// into a 24-bit WAV in the same run, and beside the writer's two halves alone: the
+// conversion into its slices, and as many bytes in the same slices copied into Blobs
+// (the engine's own cost, mostly fresh memory); then times peaks over 60 minutes
 // beside one read per cache line of the same channel, the least that reading every
 // fourth sample can cost. Two signals: speech-like (voiced harmonics under a syllable
 // envelope) and white noise, the worst case for sign branches.
@@ -135,9 +136,9 @@ try {
     await loadParts(make);
 
     console.log(`\n${signal}: parts of 60 s mono at ${RATE} Hz into one 24-bit WAV, best of ${RUNS} (ms)`);
-    console.log('parts  join+WAV      sox  page/sox  Blob copies alone');
+    console.log('parts  join+WAV      sox  page/sox   of which: conversion alone  Blob copies alone');
     for (const n of [2, 10, 50]) {
-      const runs = [], sox = [], copies = [];
+      const runs = [], sox = [], alone = [];
       for (let r = 0; r < RUNS; r++) {
         runs.push(await page.evaluate((n) => {
           const t0 = performance.now();
@@ -145,19 +146,25 @@ try {
           return performance.now() - t0;
         }, n));
         sox.push(soxJoin(n));
-        copies.push(await page.evaluate((n) => {
-          const frames = window.parts[0].length, slice = new Uint8Array(Math.min(frames, WAV_SLICE) * 3);
+        // The writer's two halves apart: its slices converted without Blobs, and as many
+        // bytes in the same slices copied into Blobs without converting.
+        alone.push(await page.evaluate((n) => {
+          const frames = window.parts[0].length, step = Math.min(frames, WAV_SLICE), slice = new Uint8Array(step * 3);
           const t0 = performance.now();
-          const out = [];
+          for (const p of window.parts.slice(0, n)) {
+            const d = p.getChannelData(0);
+            for (let at = 0; at < frames; at += step) put24Mono(d.subarray(at, at + step), Math.min(step, frames - at), slice);
+          }
+          const t1 = performance.now(), out = [];
           for (let p = 0; p < n; p++) {
-            for (let at = 0; at < frames; at += WAV_SLICE) out.push(new Blob([slice.subarray(0, Math.min(WAV_SLICE, frames - at) * 3)]));
+            for (let at = 0; at < frames; at += step) out.push(new Blob([slice.subarray(0, Math.min(step, frames - at) * 3)]));
           }
           new Blob(out);
-          return performance.now() - t0;
+          return { conversion: t1 - t0, copies: performance.now() - t1 };
         }, n));
       }
       const ours = best(runs), ref = best(sox);
-      console.log(`${String(n).padStart(5)}  ${cell(ours, 8)}  ${cell(ref)}  ${(ours / ref).toFixed(2).padStart(8)}  ${cell(best(copies), 17)}`);
+      console.log(`${String(n).padStart(5)}  ${cell(ours, 8)}  ${cell(ref)}  ${(ours / ref).toFixed(2).padStart(8)}  ${cell(best(alone.map((a) => a.conversion)), 26)}  ${cell(best(alone.map((a) => a.copies)), 17)}`);
     }
 
     const pk = await page.evaluate(() => {
