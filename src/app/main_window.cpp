@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/builtin.h"
+#include "app/desktop_fonts.h"
 #include "app/navigation_guard.h"
 #include "framework/file_drop.h"
 #include "framework/window.h"
@@ -17,6 +18,7 @@ fw::Status setup_main_window(fw::App& app) {
       .maximized(true)
       .background(kSurface)
       .main_frame_script(std::string(desktop_script))
+      .main_frame_style(kDesktopFonts)
       .on_navigation([&app](const fw::ParsedUrl& target) {
         return guard_navigation(target, app.link_opener(), app.context().origin.scheme);
       });

@@ -58,6 +58,13 @@ void add_script(WebKitUserContentManager* ucm, const std::string& source, const 
   webkit_user_script_unref(script);
 }
 
+void add_style(WebKitUserContentManager* ucm, const std::string& css) {
+  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                            WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(ucm, sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
+
 void paint_window_background(GtkWidget* window, const GdkRGBA& colour) {
   // gdk_rgba_to_string writes numbers the same way in every locale.
   GCharPtr value(gdk_rgba_to_string(&colour));
@@ -99,6 +106,10 @@ WindowBuilder& WindowBuilder::main_frame_script(std::string source) {
   scripts_.push_back(std::move(source));
   return *this;
 }
+WindowBuilder& WindowBuilder::main_frame_style(std::string css) {
+  styles_.push_back(std::move(css));
+  return *this;
+}
 WindowBuilder& WindowBuilder::on_navigation(NavigationHandler handler) {
   navigation_ = std::move(handler);
   return *this;
@@ -114,6 +125,7 @@ Status WindowBuilder::build(App& app) {
   const char* allow[] = {allowed.c_str(), nullptr};
   for (const auto& source : app.page_scripts()) add_script(ucm.get(), source, allow);
   for (const auto& source : scripts_) add_script(ucm.get(), source, nullptr);
+  for (const auto& css : styles_) add_style(ucm.get(), css);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm.get(), kBridgeHandlerName, nullptr);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),

@@ -27,6 +27,7 @@ class WindowBuilder {
   WindowBuilder& maximized(bool on);
   WindowBuilder& background(Rgba colour);                     // window and web view
   WindowBuilder& main_frame_script(std::string source);       // at document start
+  WindowBuilder& main_frame_style(std::string css);           // a user style sheet
   WindowBuilder& on_navigation(NavigationHandler handler);
 
   // Creates the window on the main thread; the application owns it from then on.
@@ -38,6 +39,7 @@ class WindowBuilder {
   bool maximized_ = false;
   Rgba background_{255, 255, 255, 255};
   std::vector<std::string> scripts_;
+  std::vector<std::string> styles_;
   NavigationHandler navigation_;
 };
 
