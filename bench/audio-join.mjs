@@ -3,9 +3,10 @@
 // in place), beside Debian's sox joining the same samples with the same 120 ms gaps
 // into a 24-bit WAV in the same run, and beside the writer's two halves alone: the
 // conversion into its slices, and as many bytes in the same slices copied into Blobs
-// (the engine's own cost, mostly fresh memory); then times peaks over 60 minutes
-// beside one read per cache line of the same channel, the least that reading every
-// fourth sample can cost. Two signals: speech-like (voiced harmonics under a syllable
+// (the engine's own cost, mostly fresh memory); then times peaks over 60 minutes, in
+// one buffer and as 60 joined one-minute parts (a run's result), each beside one read
+// per cache line of the same samples, the least that reading every fourth sample can
+// cost (the parts, allocated apart, may read slower than the one buffer). Two signals: speech-like (voiced harmonics under a syllable
 // envelope) and white noise, the worst case for sign branches.
 // Then, for the speech-like parts: the peak memory of one 50-part join and WAV (the
 // page's renderer process and the browser process, above their resident size before
@@ -168,23 +169,35 @@ try {
     }
 
     const pk = await page.evaluate(() => {
+      const hour = Array.from({ length: 60 }, (_, i) => window.parts[i % window.parts.length]), view = joinedView(hour);
       const frames = 48000 * 3600, ab = ac().createBuffer(1, frames, 48000), d = ab.getChannelData(0);
-      for (let at = 0, i = 0; at < frames; at += 48000 * 60, i++) d.set(window.parts[i % window.parts.length].getChannelData(0), at);
+      hour.forEach((p, i) => d.set(p.getChannelData(0), i * 48000 * 60));
       window.parts = null;
-      const times = [], floors = [];
-      for (let r = 0; r < 5; r++) {
-        let t = performance.now();
-        if (peaks(ab, 110).length !== 110) throw new Error('peaks');
-        times.push(performance.now() - t);
-        t = performance.now();
+      // The least that reading every fourth sample can cost: one read per cache line.
+      const lines = (arrays) => {
         let m = 0;
-        for (let i = 0; i < d.length; i += 16) if (d[i] > m) m = d[i];
-        floors.push(performance.now() - t);
+        for (const e of arrays) for (let i = 0; i < e.length; i += 16) if (e[i] > m) m = e[i];
         if (!(m > 0)) throw new Error('scan');
+      };
+      const kinds = { 'one buffer': [ab, [d]], '60 joined parts': [view, hour.map((p) => p.getChannelData(0))] };
+      const out = {};
+      for (const [kind, [of, arrays]] of Object.entries(kinds)) {
+        const times = [], floors = [];
+        for (let r = 0; r < 5; r++) {
+          let t = performance.now();
+          if (peaks(of, 110).length !== 110) throw new Error('peaks');
+          times.push(performance.now() - t);
+          t = performance.now();
+          lines(arrays);
+          floors.push(performance.now() - t);
+        }
+        out[kind] = { peaks: Math.min(...times), floor: Math.min(...floors) };
       }
-      return { peaks: Math.min(...times), floor: Math.min(...floors) };
+      return out;
     });
-    console.log(`peaks, 60 min at 48 kHz, 110 bars: ${pk.peaks.toFixed(1)} ms; one read per cache line: ${pk.floor.toFixed(1)} ms; ratio ${(pk.peaks / pk.floor).toFixed(2)}`);
+    for (const [kind, { peaks, floor }] of Object.entries(pk)) {
+      console.log(`peaks, 60 min at 48 kHz, 110 bars, ${kind}: ${peaks.toFixed(1)} ms; one read per cache line of the same samples: ${floor.toFixed(1)} ms; ratio ${(peaks / floor).toFixed(2)}`);
+    }
   }
 
   // The speech-like parts once more, for memory and the 60-minute result row.
