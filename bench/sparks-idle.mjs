@@ -5,7 +5,8 @@
 // shows what hidden buttons cost. Runs alternate so that drift falls on both sides.
 // The floor beside them: the same engine path with a 3 px square moved in every
 // animation frame, against it standing still (bench_frame_floor); what any per-frame
-// motion costs, whatever it draws.
+// motion costs, whatever it draws. Split from it, the engine's frame clock alone: a frame
+// asked for every time with nothing changed, so nothing painted.
 // Usage: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/sparks-idle.mjs [build-dir]
 // Without a GPU render node the window paints in software (the framework's choice). With
 // no DRM vblank to wait on (no GPU, or Xvfb) the engine's frame clock falls back to a fixed
@@ -90,7 +91,7 @@ async function idleCost(reduce, key, program = 'src/app/sonnelo', args = []) {
 const wm = spawn('openbox', [], { stdio: 'ignore' });  // the window is maximized as users see it
 await sleep(500);
 const pct = (x) => `${x.toFixed(1)} %`;
-const rows = { studio: [], setup: [], floor: [] };
+const rows = { studio: [], setup: [], floor: [], clock: [] };
 try {
   for (let round = 1; round <= ROUNDS; round++) {
     for (const [page, key] of [['studio', true], ['setup', false]]) {
@@ -102,10 +103,13 @@ try {
         `(${sparks.processes} processes): sparks add ${pct(sparks.percent - still.percent)}`);
     }
     const moving = await idleCost(false, false, 'bench/bench_frame_floor');
+    const looping = await idleCost(false, false, 'bench/bench_frame_floor', ['loop']);
     const resting = await idleCost(false, false, 'bench/bench_frame_floor', ['still']);
     rows.floor.push(moving.percent - resting.percent);
-    console.log(`round ${round}, floor: a 3 px square moved every frame ${pct(moving.percent)}, standing still ` +
-      `${pct(resting.percent)}: per-frame motion adds ${pct(moving.percent - resting.percent)}`);
+    rows.clock.push(looping.percent - resting.percent);
+    console.log(`round ${round}, floor: a 3 px square moved every frame ${pct(moving.percent)}, frames asked for ` +
+      `with nothing changed ${pct(looping.percent)}, standing still ${pct(resting.percent)}: per-frame motion adds ` +
+      `${pct(moving.percent - resting.percent)}, of it the frame clock ${pct(looping.percent - resting.percent)}`);
   }
 } finally {
   wm.kill('SIGTERM');
@@ -113,4 +117,4 @@ try {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 console.log(`median: sparks add ${pct(median(rows.studio))} of one core with the button shown (goal: at most 5 %), ` +
   `${pct(median(rows.setup))} with every button hidden (goal: 0); the floor of any per-frame motion ` +
-  `${pct(median(rows.floor))}`);
+  `${pct(median(rows.floor))}, of it the frame clock ${pct(median(rows.clock))} and painting the rest`);
