@@ -1,10 +1,11 @@
 // Joins 2, 10 and 50 parts of 60 s mono at 48 kHz into one 24-bit WAV the way a run
 // makes its result in Chromium (wavRes over joinedView: the WAV written from the parts
-// in place), beside Debian's sox joining the same samples with the same 120 ms gaps
-// into a 24-bit WAV in the same run, and beside the writer's two halves alone: the
-// conversion into its slices, and as many bytes in the same slices copied into Blobs
-// (the engine's own cost, mostly fresh memory); then times peaks over 60 minutes, in
-// one buffer and as 60 joined one-minute parts (a run's result), each beside one read
+// in place by the page's WAV workers), beside Debian's sox joining the same samples with
+// the same 120 ms gaps into a 24-bit WAV in the same run, and beside the writer's two
+// halves alone on one thread: the conversion into its slices, and as many bytes in the
+// same slices copied into Blobs (the engine's own cost, mostly fresh memory); then
+// times peaks over 60 minutes, in one buffer and as 60 joined one-minute parts (a
+// run's result), each beside one read
 // per cache line of the same samples, the least that reading every fourth sample can
 // cost (the parts, allocated apart, may read slower than the one buffer). Two signals: speech-like (voiced harmonics under a syllable
 // envelope) and white noise, the worst case for sign branches.
@@ -141,9 +142,9 @@ try {
     for (const n of [2, 10, 50]) {
       const runs = [], sox = [], alone = [];
       for (let r = 0; r < RUNS; r++) {
-        runs.push(await page.evaluate((n) => {
+        runs.push(await page.evaluate(async (n) => {
           const t0 = performance.now();
-          wavRes(joinedView(window.parts.slice(0, n)));
+          await wavRes(joinedView(window.parts.slice(0, n)));
           return performance.now() - t0;
         }, n));
         sox.push(soxJoin(n));
@@ -202,15 +203,15 @@ try {
 
   // The speech-like parts once more, for memory and the 60-minute result row.
   await loadParts(speech);
-  const mem = await peakMemory(process.pid, () => page.evaluate(() => {
-    window.kept = wavRes(joinedView(window.parts));
+  const mem = await peakMemory(process.pid, () => page.evaluate(async () => {
+    window.kept = await wavRes(joinedView(window.parts));
   }));
   console.log(`\npeak memory of a 50-part WAV (MB above the resident size before): page's renderer ${mem.renderer.toFixed(0)}, browser process ${mem.browser.toFixed(0)}`);
   const row = await page.evaluate(async () => {
     window.kept = null;
     const hour = Array.from({ length: 60 }, (_, i) => window.parts[i % window.parts.length]);
     const t0 = performance.now();
-    const res = wavRes(joinedView(hour));
+    const res = await wavRes(joinedView(hour));
     await addResult(res, 'Eine Stunde', 'Erzähler', 'Multilingual v2');
     return performance.now() - t0;
   });

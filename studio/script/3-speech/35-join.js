@@ -4,7 +4,7 @@
 
 const partAudio = (p) => p.wav || p.mp3;
 const mp3Chain = (parts) => new Blob(parts.map((p) => p.mp3), { type: 'audio/mpeg' });
-const wavRes = (ab) => ({ blob: wavFromBuffer(ab), ab });
+const wavRes = async (ab) => ({ blob: await wavFromBuffer(ab), ab });
 
 // parts: Audio results in order; want: the run's container. Answers { blob, ab }, ab
 // the decoded samples for the row's waveform and duration (a buffer or a joined view).
@@ -17,12 +17,13 @@ async function joinParts(parts, want) {
   } else if (want === 'mp3' && parts.every((p) => p.mp3)) {
     res = { blob: mp3Chain(parts) };
   } else {
+    wavWorkers(); // they start while the parts decode
     const bufs = [];
     for (const p of parts) bufs.push(await decode(partAudio(p), rate));
-    res = wavRes(joinedView(bufs));
+    res = await wavRes(joinedView(bufs));
   }
   if (want === 'wav' && !isWav(res.blob)) {
-    res = wavRes(await decode(res.blob, rate));
+    res = await wavRes(await decode(res.blob, rate));
   }
   return res;
 }
@@ -45,5 +46,5 @@ async function joinPaid(parts, want, n) {
     if (ab) bufs.push(ab);
   }
   if (!bufs.length || bufs.length === parts.length) return null;
-  return { res: wavRes(joinedView(bufs)), kept: bufs.length };
+  return { res: await wavRes(joinedView(bufs)), kept: bufs.length };
 }

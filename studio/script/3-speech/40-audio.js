@@ -54,33 +54,61 @@ function wavFromPCM(pcm, rate, ch) {
   return wavBlob(wavHead(ch, rate, 16, pcm.byteLength), [pcm], pcm.byteLength);
 }
 
-// Frames per slice of a 24-bit WAV's data (a multiple of four, for the mono packing):
-// some 87 s at 48 kHz, so that a part of the usual length goes into one Blob. Every Blob
-// costs the engine about a millisecond beside its copy, more than slices the size of
-// the core's cache would save.
+// Frames per slice of a 24-bit WAV's data written in the page (a multiple of four, for
+// the mono packing): some 87 s at 48 kHz, so that a part of the usual length goes into
+// one Blob. Every Blob costs the engine about a millisecond beside its copy, more than
+// slices the size of the core's cache would save.
 const WAV_SLICE = 1 << 22;
 
-// ab: one buffer or a joined view. The data is written part by part and slice by slice
-// into one buffer, and each slice is copied into a Blob of its own; the silence between
-// parts is one Blob of zeros used at every gap. The page never holds the whole WAV, nor
-// the joined samples, beside the Blob's copy.
+// ab: one buffer or a joined view. Answers the WAV's Blob. The data is written slice by
+// slice, each slice copied into a Blob of its own: by the WAV workers side by side where
+// there are some, else here one after the other. The page never holds the whole WAV,
+// nor the joined samples, beside the Blob's copy. One WAV is written at a time, as the
+// workers serve one.
 function wavFromBuffer(ab) {
-  const ch = ab.numberOfChannels, len = ab.length * ch * 3, parts = partsOf(ab);
-  const head = wavHead(ch, ab.sampleRate, 24, len);
-  const slice = new Uint8Array(Math.min(WAV_SLICE, Math.max(...parts.map((p) => p.length))) * ch * 3);
-  const gap = new Blob([new Uint8Array(gapOf(ab) * ch * 3)]);
-  const out = [];
-  parts.forEach((p, i) => {
-    if (i) out.push(gap);
-    const chans = Array.from({ length: ch }, (_, c) => channelOf(p, c));
-    for (let at = 0; at < p.length; at += WAV_SLICE) {
-      out.push(sliceBlob(chans, at, Math.min(WAV_SLICE, p.length - at), slice));
-    }
-  });
-  return wavBlob(head, out, len);
+  const mine = wavTurn.then(() => wavWrite(ab));
+  wavTurn = mine.catch(() => {});
+  return mine;
 }
 
-// Frames at … at + n of the channels as 24-bit frames, through the reused slice.
+let wavTurn = Promise.resolve();
+
+async function wavWrite(ab) {
+  const ch = ab.numberOfChannels, len = ab.length * ch * 3;
+  const head = wavHead(ch, ab.sampleRate, 24, len);
+  return wavBlob(head, await dataInWorkers(ab) || dataHere(ab), len);
+}
+
+// The data's Blobs written here, one slice after the other through one reused buffer.
+function dataHere(ab) {
+  const slices = slicesOf(ab, WAV_SLICE);
+  const out = new Uint8Array(Math.max(...slices.map((s) => s.n)) * ab.numberOfChannels * 3);
+  return withGaps(ab, slices, slices.map((s) => sliceBlob(s.chans, s.at, s.n, out)));
+}
+
+// The data in slices of at most `size` frames, part after part: the part's channel
+// arrays (as many as the result has), the first frame and the frame count. The first
+// slice of every part after the first follows a gap; an empty part still gets a slice,
+// of no frames, so that its gap is not lost.
+function slicesOf(ab, size) {
+  const out = [];
+  partsOf(ab).forEach((p, i) => {
+    const chans = Array.from({ length: ab.numberOfChannels }, (_, c) => channelOf(p, c));
+    for (let at = 0; at < Math.max(1, p.length); at += size) {
+      out.push({ chans, at, n: Math.min(size, p.length - at), gap: i > 0 && at === 0 });
+    }
+  });
+  return out;
+}
+
+// The slices' Blobs with the silence between parts, one Blob of zeros used at every gap.
+function withGaps(ab, slices, blobs) {
+  const gap = new Blob([new Uint8Array(gapOf(ab) * ab.numberOfChannels * 3)]);
+  return blobs.flatMap((b, k) => (slices[k].gap ? [gap, b] : [b]));
+}
+
+// Frames at … at + n of the channels as 24-bit frames, through `slice`, a buffer of
+// bytes reused from slice to slice.
 function sliceBlob(chans, at, n, slice) {
   const ch = chans.length;
   if (ch === 1 && LITTLE_END) {

@@ -133,7 +133,7 @@ async function stsConvert(run, settings) {
   let blob = res.wav || res.mp3, ab;
   if (run.want === 'wav' && !isWav(blob)) {
     ab = await decode(blob);
-    blob = wavFromBuffer(ab);
+    blob = await wavFromBuffer(ab);
   }
   await addResult({ blob, ab, note: noteFor(res.fmt, run.want) }, stsTitle(run.file.name), run.voice.name,
     run.modelName, { host: $('sres') });

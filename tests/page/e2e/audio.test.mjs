@@ -37,7 +37,7 @@ test('joining real buffers: 120 ms gaps at 44.1 and 48 kHz, mono into stereo, in
     stereo.getChannelData(0).fill(0.25);
     stereo.getChannelData(1).fill(-0.25);
     const view = joinedView([mono, mono, stereo]);
-    const out = await decode(wavFromBuffer(view), rate);
+    const out = await decode(await wavFromBuffer(view), rate);
     const l = out.getChannelData(0), r = out.getChannelData(1);
     const gap = (from) => { let n = 0; while (l[from + n] === 0 && r[from + n] === 0) n++; return n; };
     return { rate: out.sampleRate, ch: out.numberOfChannels, len: out.length, viewLen: view.length, gap1: gap(rate), gap2: gap(2 * rate + gap(rate)), r0: r[0], lEnd: l[out.length - 1], rEnd: r[out.length - 1] };
@@ -56,7 +56,7 @@ test('a 24-bit WAV of a stereo buffer decodes back to the same samples', async (
       ab.getChannelData(0)[i] = Math.sin(i / 7) * 0.9;
       ab.getChannelData(1)[i] = ((i % 200) - 100) / 100;
     }
-    const back = await decode(wavFromBuffer(ab));
+    const back = await decode(await wavFromBuffer(ab));
     let worst = back.length === n && back.numberOfChannels === 2 ? 0 : Infinity;
     for (let c = 0; c < 2; c++) {
       const a = ab.getChannelData(c), b = back.getChannelData(c);
@@ -65,6 +65,52 @@ test('a 24-bit WAV of a stereo buffer decodes back to the same samples', async (
     return worst;
   });
   assert.ok(worst <= 2 ** -22, `largest difference ${worst}`);
+});
+
+test('the WAV workers write the same bytes as the page alone, which takes over where they cannot start', async () => {
+  const got = await s.page.evaluate(async () => {
+    // Mixed parts with awkward samples; one longer than a slice, so that its slices go
+    // to different workers.
+    const rate = 48000, specials = [NaN, Infinity, -Infinity, 1.5, -2, 1, -1, 0.5 / 0x7FFFFF, -(2 ** -24)];
+    const part = (ch, n, seed) => {
+      const b = ac().createBuffer(ch, n, rate);
+      for (let c = 0; c < ch; c++) {
+        const d = b.getChannelData(c);
+        for (let i = 0; i < n; i++) d[i] = Math.sin(i * 0.37 + seed + c) * (i % 3 ? 1 : 1.2);
+        specials.forEach((v, i) => { d[(i * 131 + seed) % n] = v; });
+      }
+      return b;
+    };
+    const view = joinedView([part(1, 1003, 1), part(2, 77, 2), part(1, WAV_SLICE + 5, 3), part(1, 6, 4), part(2, 4000, 5)]);
+    const bytes = async (blob) => new Uint8Array(await blob.arrayBuffer());
+    const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+    const viaWorkers = await bytes(await wavFromBuffer(view));
+    const workers = WAV_WORKERS && WAV_WORKERS.length;
+    WAV_WORKERS = null;
+    const alone = await bytes(await wavFromBuffer(view));
+    const Real = window.Worker, out = { workers, length: alone.length, fallbacks: {} };
+    const failing = {
+      'no Worker': undefined,
+      'refused at the start': class { constructor() { throw new DOMException('refused', 'SecurityError'); } },
+      'a script that fails': class extends Real { constructor() { super(URL.createObjectURL(new Blob(['(']))); } },
+    };
+    for (const [name, Kind] of Object.entries(failing)) {
+      WAV_WORKERS = undefined;
+      window.Worker = Kind;
+      const b = await bytes(await wavFromBuffer(view));
+      out.fallbacks[name] = { same: same(b, alone), workers: WAV_WORKERS };
+    }
+    window.Worker = Real;
+    WAV_WORKERS = undefined;
+    return { ...out, same: same(viaWorkers, alone) };
+  });
+  const frames = 1003 + 77 + 2 ** 22 + 5 + 6 + 4000 + 4 * 5760;
+  assert.equal(got.length, 44 + frames * 2 * 3);
+  assert.ok(got.workers >= 2, `${got.workers} workers`);
+  assert.ok(got.same, 'the workers\' bytes differ from the page\'s');
+  for (const name of ['no Worker', 'refused at the start', 'a script that fails']) {
+    assert.deepEqual(got.fallbacks[name], { same: true, workers: null }, name);
+  }
 });
 
 test('drawWave colours the played share and skips a canvas without width', async () => {

@@ -25,11 +25,12 @@ export class FakeContext {
 }
 
 export function loadAudio(window = { AudioContext: FakeContext }) {
-  return loadPage(['3-speech/40-audio.js'], { window, Blob });
+  return loadPage(['3-speech/40-audio.js', '3-speech/41-wav-workers.js'], { window, Blob });
 }
 
+// blob: a Blob or a promise of one, as the WAV writer answers.
 export async function bytesOf(blob) {
-  return new Uint8Array(await blob.arrayBuffer());
+  return new Uint8Array(await (await blob).arrayBuffer());
 }
 
 // The header fields of a 44-byte WAV header, read the way a WAV reader would.

@@ -77,6 +77,7 @@ test('the WAV and the bars from the parts equal those of the parts copied into o
     ['lengths not a multiple of 4, gap of 3', 25, [[1, 333], [1, 222], [1, 111]]],
     ['mono and stereo mixed', 75, [[1, 250], [2, 131], [1, 99], [2, 2]]],
     ['stereo only', 50, [[2, 404], [2, 403]]],
+    ['an empty part between others, its gaps kept', 100, [[1, 5], [1, 0], [2, 9]]],
   ];
   for (const [name, rate, shapes] of table) {
     const parts = shapes.map(([ch, frames], i) => noisyPart(rate, ch, frames, i + 3));

@@ -34,7 +34,7 @@ test('24-bit header and layout for mono, stereo and odd frame counts', async () 
   ];
   for (const t of table) {
     const chans = Array.from({ length: t.ch }, (_, c) => Array.from({ length: t.frames }, (_, i) => (c ? -1 : 1) * (i + 1) / 8));
-    const blob = page.wavFromBuffer(bufferOf(t.rate, ...chans));
+    const blob = await page.wavFromBuffer(bufferOf(t.rate, ...chans));
     const bytes = await bytesOf(blob);
     assert.equal(blob.type, 'audio/wav');
     assert.equal(bytes.length, t.size, JSON.stringify(t));
@@ -69,12 +69,12 @@ test('16-bit header goes before the PCM, which stays untouched', async () => {
   }
 });
 
-test('a WAV past the 4 GiB limit fails before any sample is touched', () => {
+test('a WAV past the 4 GiB limit fails before any sample is touched', async () => {
   const untouched = () => { throw new Error('samples read'); };
   for (const [ch, frames] of [[1, 0x55555556], [2, 0x2AAAAAAA], [6, 0x0E38E38F]]) {
     const ab = new FakeBuffer(ch, frames, 48000, []);
     ab.getChannelData = untouched;
-    assert.throws(() => page.wavFromBuffer(ab), { message: evalIn(page, 'WAV_TOO_BIG') });
+    await assert.rejects(page.wavFromBuffer(ab), { message: evalIn(page, 'WAV_TOO_BIG') });
   }
   // At the edge: the RIFF size must still fit in 32 bits, pad byte included.
   const riffOf = (len) => new DataView(evalIn(page, `wavHead(1, 48000, 24, ${len})`)).getUint32(4, true);

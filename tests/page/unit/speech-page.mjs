@@ -5,7 +5,7 @@ import { FakeStorage } from './fake-storage.mjs';
 
 export const SPEECH = ['2-shell/00-kit.js', '2-shell/45-service.js', '3-speech/10-models.js',
   '3-speech/15-voice.js', '3-speech/20-text.js', '3-speech/25-formats.js', '3-speech/30-runs.js',
-  '3-speech/35-join.js', '3-speech/40-audio.js'];
+  '3-speech/35-join.js', '3-speech/40-audio.js', '3-speech/41-wav-workers.js'];
 
 class FakeOption {
   constructor(text = '', value = text) { Object.assign(this, { text, value, disabled: false }); }
