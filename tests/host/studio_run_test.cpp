@@ -150,6 +150,12 @@ TEST_F(StudioRun, RunsPlaysAndSavesAgainstTheServicesFromThePrivateOrigin) {
   EXPECT_EQ(wav["row"]["buttons"], json({"WAV"}));
   EXPECT_GT(wav["row"]["wave"]["drawn"].get<int>(), 1000);
   EXPECT_EQ(wav["downloads"], json({{"started", 3}, {"finished", 3}, {"failed", 0}}));
+  // Written by the WAV workers where the machine has cores for them, byte for byte as
+  // the page alone writes it.
+  if (wav["workers"]["cores"].get<int>() > 2) {
+    EXPECT_GE(wav["workers"]["made"].get<int>(), 2) << wav["workers"];
+  }
+  EXPECT_EQ(wav["workers"]["sameAsPageAlone"], true) << wav["workers"];
 
   // Saved into the download folder byte for byte as the page made them; the MP3 is the
   // service's answer itself.

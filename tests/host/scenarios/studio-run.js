@@ -133,12 +133,17 @@ const sentence = (n) => `Das ist der Satz Nummer ${n} hier, mit Absicht so lang 
 const wav = await run('wav', [1, 2, 3].map(sentence).join(' '));
 const wavRow = rowFacts(wav.row);
 const wavDownloads = await saveAll(wav.row, 3);
+// The run's WAV came from the WAV workers, started from a blob: address of this origin;
+// the page writing alone gives the same bytes.
+const workers = { made: WAV_WORKERS ? WAV_WORKERS.length : 0, cores: navigator.hardwareConcurrency };
+dropWavWorkers();
+workers.sameAsPageAlone = (await sha256(await wavFromBuffer(made[1].ab))) === (await sha256(made[1].blob));
 
 return {
   start, keyChecks, chosen,
   mp3: { what: mp3.what, msg: mp3.msg, row: mp3Row, played, seek, downloads: mp3Downloads },
   wav: { what: wav.what, msg: wav.msg, row: wavRow, chunks: msgs.filter((m) => m.includes('Stück')), downloads: wavDownloads,
-    sampleRate: made[1] && made[1].ab && made[1].ab.sampleRate, contextRate: ac().sampleRate },
+    sampleRate: made[1] && made[1].ab && made[1].ab.sampleRate, contextRate: ac().sampleRate, workers },
   made: await Promise.all(made.map((r) => blobFacts(r.blob))),
   saved: await Promise.all(saved.map(async (s) => ({ name: s.name, ...(await blobFacts(s.blob)) }))),
 };
