@@ -181,6 +181,10 @@ try {
         if (!(m > 0)) throw new Error('scan');
       };
       const kinds = { 'one buffer': [ab, [d]], '60 joined parts': [view, hour.map((p) => p.getChannelData(0))] };
+      // Each kind once untimed, so that both are timed with the loops their first calls
+      // leave compiled: else the kind timed first meets a floor whose loop still runs its
+      // first, slower code, and looks nearer to it than the other.
+      for (const [of, arrays] of Object.values(kinds)) { peaks(of, 110); lines(arrays); }
       const out = {};
       for (const [kind, [of, arrays]] of Object.entries(kinds)) {
         const times = [], floors = [];

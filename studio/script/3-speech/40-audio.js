@@ -231,15 +231,16 @@ function runPeak(d, from, end) {
   return bits <= INF_BITS ? floatOfBits(bits) : floatPeak(d, from, end);
 }
 
-// Samples per turn of binPeakBits' loop: four cache lines of 16 samples.
-const TURN = 64;
+// Samples per turn of binPeakBits' loop: eight cache lines of 16 samples.
+const TURN = 128;
 
 // The float bits of the largest magnitude among every fourth sample from `from` up to
 // `end`, a whole number of turns past `from`. A float's bits without the sign bit, read
 // as an integer, order as the magnitudes do, and integer compares cost less than float
-// ones. The loop's own checks cost about as much as a read, so one turn reads four cache
-// lines. Nothing follows the loop: code there that a long first bin has not yet reached
-// would throw the optimised loop away.
+// ones. The loop's own checks cost about as much as a read, and the fewer instructions
+// a cache line takes, the further ahead of the reads the memory can run: one turn reads
+// eight lines. Nothing follows the loop: code there that a long first bin has not yet
+// reached would throw the optimised loop away.
 function binPeakBits(d, from, end) {
   const u = bitsOf(d.subarray(from, end));
   let top = 0;
@@ -248,6 +249,10 @@ function binPeakBits(d, from, end) {
     top = lineTop(top, u, j + 16);
     top = lineTop(top, u, j + 32);
     top = lineTop(top, u, j + 48);
+    top = lineTop(top, u, j + 64);
+    top = lineTop(top, u, j + 80);
+    top = lineTop(top, u, j + 96);
+    top = lineTop(top, u, j + 112);
   }
   return top;
 }

@@ -107,13 +107,16 @@ test('peaks of silence are 0, of a signal scaled so the loudest bin is 1', () =>
   const right = new Float32Array(1105).fill(1);
   assert.deepEqual([...page.peaks(bufferOf(48000, d, right), 110)], [1, ...filled(109, 0)]);
 
-  // Long bins: a spike counts exactly when it sits on a fourth sample of its bin.
-  for (let at = 0; at < 70; at++) {
-    const long = new Float32Array(70 * 3);
-    long[0] = 0.5;
-    long[70 + at] = -1;
-    const pk = [...page.peaks(bufferOf(48000, long), 3)];
-    assert.deepEqual(pk, at % 4 ? [1, 0, 0] : [0.5, 1, 0], `spike at ${at} of bin 1`);
+  // Long bins, shorter than a turn of the bin loop and of whole turns and a rest: a spike
+  // counts exactly when it sits on a fourth sample of its bin.
+  for (const bin of [70, 300]) {
+    for (let at = 0; at < bin; at++) {
+      const long = new Float32Array(bin * 3);
+      long[0] = 0.5;
+      long[bin + at] = -1;
+      const pk = [...page.peaks(bufferOf(48000, long), 3)];
+      assert.deepEqual(pk, at % 4 ? [1, 0, 0] : [0.5, 1, 0], `bin of ${bin}: spike at ${at} of bin 1`);
+    }
   }
 
   // A NaN never counts: its bin keeps its largest real magnitude.
