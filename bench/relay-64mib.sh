@@ -4,7 +4,7 @@
 # no work and answers the same relay result record, built before the window opens,
 # which the page decodes as it decodes a relay answer. curl fetching the same body from
 # the same loopback portal is shown beside them.
-# Usage: bench/relay-64mib.sh [build-dir]   (needs an X display; use xvfb-run -a)
+# Usage: bench/relay-64mib.sh [build-dir] [runs, 6]   (needs an X display; use xvfb-run -a)
 set -eu
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -28,9 +28,22 @@ page_ms() {
     tail -1 | python3 -c 'import json,sys; p=json.load(sys.stdin)["page"]; assert p["bytes"]==67108864, p; print(round(p["ms"]))'
 }
 
-for i in 1 2 3; do
+# Every run opens two fresh windows, and the two go first in turn, so that neither
+# scenario always meets the machine as the other left it. One run's ratio swings with
+# whatever else the machine does; the medians of all runs are the figures to compare.
+RUNS=${2:-6}
+: > "$WORK/ratios"
+for i in $(seq "$RUNS"); do
   C=$(curl_ms)
-  F=$(page_ms relay-floor)
-  P=$(page_ms relay-big)
+  if [ $((i % 2)) = 1 ]; then F=$(page_ms relay-floor); P=$(page_ms relay-big)
+  else P=$(page_ms relay-big); F=$(page_ms relay-floor); fi
+  echo "$P $F" >> "$WORK/ratios"
   echo "run $i: relay to page ${P} ms, bridge floor ${F} ms, relay/floor $(python3 -c "print(round($P/$F, 2))"); curl direct ${C} ms"
 done
+python3 - "$WORK/ratios" <<'PY'
+import statistics, sys
+runs = [tuple(map(int, line.split())) for line in open(sys.argv[1])]
+relay, floor = (statistics.median(r[k] for r in runs) for k in (0, 1))
+ratio = statistics.median(p / f for p, f in runs)
+print(f"median of {len(runs)} runs: relay to page {relay:.0f} ms, bridge floor {floor:.0f} ms, relay/floor {ratio:.2f}")
+PY
