@@ -14,8 +14,8 @@ nlohmann::json headers_object(const Headers& headers) {
 
 std::string to_json_text(Response response) {
   // Written by hand to keep the field order; Base64 needs no escaping. The body's text
-  // becomes the record, so that up to 89 MB are not copied once more: the sink left
-  // room before it for status and headers.
+  // becomes the record: the sink made room for status and headers, so up to 89 MB move
+  // up within their own buffer (some 10 ms) instead of going to a new one.
   const std::string head = R"({"status":)" + std::to_string(response.status) + R"(,"headers":)" +
                            headers_object(response.headers).dump() + R"(,"body":")";
   std::string text = std::move(response.body);
