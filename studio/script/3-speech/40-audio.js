@@ -126,6 +126,11 @@ function sliceBlob(chans, at, n, slice) {
 // so the floor is the rounding itself.
 function s24(s, bits) {
   if (!(s >= -1 && s <= 1)) return s > 1 ? 0x7FFFFF : s < -1 ? -0x800000 : 0;
+  return round24(s, bits);
+}
+
+// A sample within ±1, scaled and rounded half up.
+function round24(s, bits) {
   return Math.floor(s * scale24(bits) + 0.5);
 }
 
@@ -159,8 +164,7 @@ function put24Mono(src, frames, out) {
   for (let i = 0, o = 0; i + 3 < frames; i += 4, o += 3) {
     let a = src[i], b = src[i + 1], c = src[i + 2], d = src[i + 3];
     if (Math.abs(a) <= 1 && Math.abs(b) <= 1 && Math.abs(c) <= 1 && Math.abs(d) <= 1) {
-      a = Math.floor(a * scale24(u[i]) + 0.5); b = Math.floor(b * scale24(u[i + 1]) + 0.5);
-      c = Math.floor(c * scale24(u[i + 2]) + 0.5); d = Math.floor(d * scale24(u[i + 3]) + 0.5);
+      a = round24(a, u[i]); b = round24(b, u[i + 1]); c = round24(c, u[i + 2]); d = round24(d, u[i + 3]);
     } else {
       a = s24(a, u[i]); b = s24(b, u[i + 1]); c = s24(c, u[i + 2]); d = s24(d, u[i + 3]);
     }

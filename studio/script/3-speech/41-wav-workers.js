@@ -16,7 +16,7 @@ function wavWorkers() {
   // The page thread copies the samples for all of them, so it keeps a core of its own.
   const n = Math.min(WAV_WORKER_MOST, (navigator.hardwareConcurrency || 1) - 1);
   if (n < 2) return null;
-  const code = [s24, scale24, bitsOf, put24, put24Mono, sliceBlob, wavWorkerMain].join('\n')
+  const code = [s24, round24, scale24, bitsOf, put24, put24Mono, sliceBlob, wavWorkerMain].join('\n')
     + `\nconst LITTLE_END = ${LITTLE_END};\nwavWorkerMain();`;
   // The address stays valid for the page's life: an engine may load the script later.
   const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
