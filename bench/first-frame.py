@@ -4,9 +4,9 @@
 From exec to the first drawn frame (the studio page for the program, an empty page for
 the bare window), median of alternating runs; then the resident memory of each
 process with its web process (and, apart, its network process) with the page open.
-Without a GPU render node the program paints in software while a bare window composites
-through a software GL; the bare window painting in software too (the engine's
-WEBKIT_DISABLE_COMPOSITING_MODE) is then a second reference.
+Without a GPU render node the program paints in software (it sets the engine's
+WEBKIT_DISABLE_COMPOSITING_MODE before the engine starts) while a bare window composites
+through a software GL; the bare window with that same switch is then a second reference.
 Usage: bench/first-frame.py [build-dir] [runs]   (needs an X display: xvfb-run -a -s "-screen 0 1920x1080x24")
 """
 import glob

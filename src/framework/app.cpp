@@ -5,6 +5,7 @@
 #include "framework/fault.h"
 #include "framework/gobject_ptr.h"
 #include "framework/private_scheme.h"
+#include "framework/render_policy.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -34,6 +35,7 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
 }
 
 Expected<std::shared_ptr<App>> AppBuilder::build(AppContext context) {
+  switch_engine_to_software();  // before GTK's threads and the engine start
   if (!gtk_init_check(nullptr, nullptr)) return Error{"display: GTK could not open the display"};
   auto data = app_data_folder(context.identity.identifier);
   if (!data.ok()) return data.error();

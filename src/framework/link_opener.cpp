@@ -1,6 +1,7 @@
 #include "framework/link_opener.h"
 
 #include "framework/gobject_ptr.h"
+#include "framework/render_policy.h"
 
 #include <gio/gio.h>
 
@@ -10,8 +11,11 @@ namespace fw {
 
 Status DesktopLinkOpener::open(std::string_view address) {
   const std::string uri(address);
+  // The browser paints as it would if started from the desktop, not as this window does.
+  auto launch = adopt(g_app_launch_context_new());
+  if (software_switch_set_here()) g_app_launch_context_unsetenv(launch.get(), kSoftwarePaintingSwitch);
   GError* raw = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) return std::nullopt;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), launch.get(), &raw)) return std::nullopt;
   GErrorPtr error(raw);
   return Error{error ? error->message : "no handler for " + uri};
 }

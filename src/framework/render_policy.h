@@ -12,6 +12,21 @@ namespace fw {
 // True when none of `dri_entries` (the names in /dev/dri) is a GPU render node.
 bool paint_in_software(const std::vector<std::string>& dri_entries);
 
+// The engine's own switch for painting in software from its start.
+inline constexpr const char* kSoftwarePaintingSwitch = "WEBKIT_DISABLE_COMPOSITING_MODE";
+
+// Without a render node among `dri_entries`, sets the engine's switch for this process
+// and the engine's processes, unless the user has set it: with the per-view policy
+// alone the engine still sets up a software GL here and in the web process at start-up,
+// some 70 ms. Call before any other thread runs. Answers whether it set the switch.
+bool switch_engine_to_software(const std::vector<std::string>& dri_entries);
+
+// The same for this machine's /dev/dri.
+bool switch_engine_to_software();
+
+// Whether this process set the switch: programs it starts must not inherit it.
+bool software_switch_set_here();
+
 // Sets `view` to paint in software on a machine without a render node; machines with
 // one keep the engine's default.
 void apply_render_policy(WebKitWebView* view);

@@ -38,7 +38,10 @@ class RealWindow : public WithWindowManager {
     fs::create_directories(home_ / "data/applications");
     fs::create_directories(home_ / "config");
     const fs::path recorder = home_ / "browser.sh";
-    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (home_ / "opened.txt").string() << "'\n";
+    // Besides the address, whether the browser inherited the engine's software switch.
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (home_ / "opened.txt").string()
+                            << "'\nprintf '%s\\n' \"${WEBKIT_DISABLE_COMPOSITING_MODE-unset}\" >> '"
+                            << (home_ / "inherited.txt").string() << "'\n";
     fs::permissions(recorder, fs::perms::owner_all);
     std::ofstream(home_ / "data/applications/recording-browser.desktop")
         << "[Desktop Entry]\nType=Application\nName=Recording browser\nExec=" << recorder.string()
@@ -82,8 +85,13 @@ class RealWindow : public WithWindowManager {
     return run;
   }
 
-  std::string opened() {
-    std::ifstream in(home_ / "opened.txt");
+  std::string opened() { return read_home_file("opened.txt"); }
+
+  // One line per opened address: the engine's software switch as the browser got it.
+  std::string inherited() { return read_home_file("inherited.txt"); }
+
+  std::string read_home_file(const char* name) {
+    std::ifstream in(home_ / name);
     return {std::istreambuf_iterator<char>(in), {}};
   }
 

@@ -1,7 +1,10 @@
 // Whether the web view paints in software, from the names in /dev/dri.
 #include "framework/render_policy.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -22,6 +25,31 @@ TEST(RenderPolicy, SoftwareUnlessARenderNodeIsListed) {
     for (const auto& e : c.entries) listed += e + " ";
     EXPECT_EQ(fw::paint_in_software(c.entries), c.software) << "[" << listed << "]";
   }
+}
+
+// The engine's switch is set only without a render node, and a value the user gave it
+// stays, whatever the machine.
+TEST(RenderPolicy, TheEngineIsSwitchedToSoftwareOnlyWithoutARenderNodeAndNeverAgainstTheUser) {
+  struct Case {
+    std::vector<std::string> entries;
+    std::optional<std::string> users;  // the switch as the user left it
+    bool set;
+    std::optional<std::string> after;
+  } const cases[] = {
+      {{"card0"}, std::nullopt, true, "1"},
+      {{}, std::nullopt, true, "1"},
+      {{"card0", "renderD128"}, std::nullopt, false, std::nullopt},
+      {{"card0"}, "0", false, "0"},
+      {{"card0"}, "", false, ""},
+  };
+  for (const auto& c : cases) {
+    g_unsetenv(fw::kSoftwarePaintingSwitch);
+    if (c.users) g_setenv(fw::kSoftwarePaintingSwitch, c.users->c_str(), TRUE);
+    EXPECT_EQ(fw::switch_engine_to_software(c.entries), c.set) << c.entries.size() << " " << c.users.value_or("unset");
+    const char* now = g_getenv(fw::kSoftwarePaintingSwitch);
+    EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, c.after) << c.users.value_or("unset");
+  }
+  g_unsetenv(fw::kSoftwarePaintingSwitch);
 }
 
 }  // namespace

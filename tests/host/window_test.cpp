@@ -117,6 +117,10 @@ TEST_F(RealWindow, OutsideAddressesOpenInTheBrowserAndTheWindowStays) {
                                              "https://example.com/ctrl", "https://example.com/page?q=1#part",
                                              "https://example.net/w", "https://example.org/elsewhere#frag",
                                              "https://ferrowind.de/"}));
+  // The window may paint in software; the browser starts as from the desktop.
+  std::string expected;
+  for (std::size_t i = 0; i < lines.size(); ++i) expected += "unset\n";
+  EXPECT_EQ(inherited(), expected);
 }
 
 // The relay tests' loopback portal, reached through the probe's test seam.
