@@ -25,8 +25,7 @@ BodySink::BodySink(bool gzip, std::size_t limit, std::size_t expected)
 BodySink::Step BodySink::add(std::string_view chunk) {
   if (!gunzip_) {
     const std::size_t take = std::min(chunk.size(), limit_ - taken_);
-    taken_ += take;
-    base64_.write(chunk.substr(0, take));
+    keep(chunk.substr(0, take));
     return take < chunk.size() ? Step::Full : Step::More;
   }
   inflated_.clear();
@@ -34,9 +33,13 @@ BodySink::Step BodySink::add(std::string_view chunk) {
     error_ = std::move(*failure);
     return Step::Failed;
   }
-  taken_ += inflated_.size();
-  base64_.write(inflated_);
+  keep(inflated_);
   return gunzip_->cut() ? Step::Full : Step::More;
+}
+
+void BodySink::keep(std::string_view bytes) {
+  taken_ += bytes.size();
+  base64_.write(bytes);
 }
 
 std::optional<std::string> BodySink::finish() const {

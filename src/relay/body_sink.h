@@ -32,6 +32,9 @@ class BodySink {
   std::string take();
 
  private:
+  // Counts body bytes toward the limit and hands them to the encoding.
+  void keep(std::string_view bytes);
+
   std::optional<Gunzip> gunzip_;
   std::size_t limit_;
   std::size_t taken_ = 0;  // body bytes so far
