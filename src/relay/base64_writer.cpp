@@ -14,8 +14,9 @@ constexpr std::size_t kMaxQueued = 8;
 
 }  // namespace
 
-Base64Writer::Base64Writer(std::size_t room) {
+Base64Writer::Base64Writer(std::size_t room, std::string_view head) {
   text_.reserve(room);
+  text_.append(head);
   block_.reserve(kBlock);
 }
 

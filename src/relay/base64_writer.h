@@ -18,15 +18,17 @@ namespace relay {
 
 class Base64Writer {
  public:
-  // `room`: characters of text made room for at once.
-  explicit Base64Writer(std::size_t room);
+  // `room`: characters of text made room for at once; `head`: text that goes before the
+  // Base64.
+  explicit Base64Writer(std::size_t room, std::string_view head = {});
   Base64Writer(const Base64Writer&) = delete;
   Base64Writer& operator=(const Base64Writer&) = delete;
 
   // Hands on the body's next bytes. Throws what the encoding thread threw.
   void write(std::string_view bytes);
 
-  // Waits for the encoding thread and answers the whole text, padded.
+  // Waits for the encoding thread and answers the whole text: the head, then the padded
+  // Base64.
   std::string finish();
 
  private:

@@ -7,18 +7,18 @@
 namespace relay {
 namespace {
 
-// Room for the record's status and headers, which go before the body (to_json_text).
-constexpr std::size_t kRecordRoom = 64 * 1024;
+// The characters that end the record after the body (to_json_text).
+constexpr std::size_t kRecordEnd = 2;
 
-// Growing by doubling would copy a big body's text again and again.
-std::size_t text_room(bool gzip, std::size_t limit, std::size_t expected) {
-  return gzip || expected == 0 ? 0 : base64_size(std::min(expected, limit)) + kRecordRoom;
+// Growing by doubling, or by the record's end, would copy a big body's text again.
+std::size_t text_room(bool gzip, std::size_t limit, std::size_t expected, std::size_t head) {
+  return gzip || expected == 0 ? 0 : head + base64_size(std::min(expected, limit)) + kRecordEnd;
 }
 
 }  // namespace
 
-BodySink::BodySink(bool gzip, std::size_t limit, std::size_t expected)
-    : limit_(limit), base64_(text_room(gzip, limit, expected)) {
+BodySink::BodySink(bool gzip, std::size_t limit, std::size_t expected, std::string_view head)
+    : limit_(limit), base64_(text_room(gzip, limit, expected, head.size()), head) {
   if (gzip) gunzip_.emplace();
 }
 

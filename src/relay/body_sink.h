@@ -17,8 +17,9 @@ class BodySink {
  public:
   enum class Step { More, Full, Failed };
 
-  // `expected`: the announced length of a plain body, for which room is made at once.
-  BodySink(bool gzip, std::size_t limit, std::size_t expected = 0);
+  // `expected`: the announced length of a plain body, for which room is made at once;
+  // `head`: text that goes before the body's Base64.
+  BodySink(bool gzip, std::size_t limit, std::size_t expected = 0, std::string_view head = {});
 
   // Full: the limit is reached and the rest is not wanted. Failed: see error().
   Step add(std::string_view chunk);
@@ -28,7 +29,7 @@ class BodySink {
 
   const std::string& error() const { return error_; }
 
-  // The body in padded standard Base64. Throws what the encoding threw.
+  // The head, then the body in padded standard Base64. Throws what the encoding threw.
   std::string take();
 
  private:

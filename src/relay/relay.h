@@ -32,7 +32,13 @@ struct Request {
 struct Response {
   std::uint16_t status = 0;
   Headers headers;  // lower-case names, trimmed first values
-  std::string body;  // in padded standard Base64, as the record carries it
+  // The body in padded standard Base64, as the record carries it, after `body_at`
+  // characters of the record's head: a body is written behind its record's head while
+  // it arrives, so that up to 89 MB need not move to make room for it.
+  std::string text;
+  std::size_t body_at = 0;
+
+  std::string_view base64() const { return std::string_view(text).substr(body_at); }
 };
 
 // How the client reaches and trusts servers. Pages cannot change it; tests use
@@ -54,6 +60,9 @@ bool allowed(std::string_view url);
 
 // The blocking HTTPS exchange; the error is a plain text.
 std::variant<Response, std::string> exchange(const Request& request, const ClientConfig& config);
+
+// The relay result record's text up to the body's Base64.
+std::string record_head(std::uint16_t status, const Headers& headers);
 
 // The relay result record as JSON text, fields in the order status, headers, body.
 std::string to_json_text(Response response);

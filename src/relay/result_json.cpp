@@ -12,14 +12,15 @@ nlohmann::json headers_object(const Headers& headers) {
 
 }  // namespace
 
+// Written by hand to keep the field order; Base64 needs no escaping.
+std::string record_head(std::uint16_t status, const Headers& headers) {
+  return R"({"status":)" + std::to_string(status) + R"(,"headers":)" + headers_object(headers).dump() +
+         R"(,"body":")";
+}
+
 std::string to_json_text(Response response) {
-  // Written by hand to keep the field order; Base64 needs no escaping. The body's text
-  // becomes the record: the sink made room for status and headers, so up to 89 MB move
-  // up within their own buffer (some 10 ms) instead of going to a new one.
-  const std::string head = R"({"status":)" + std::to_string(response.status) + R"(,"headers":)" +
-                           headers_object(response.headers).dump() + R"(,"body":")";
-  std::string text = std::move(response.body);
-  text.insert(0, head);
+  std::string text = std::move(response.text);
+  if (response.body_at == 0) text.insert(0, record_head(response.status, response.headers));
   text += R"("})";
   return text;
 }

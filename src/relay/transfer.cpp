@@ -32,6 +32,7 @@ struct Reception {
   bool complete = false;             // a final (non-1xx) header block has ended
   std::optional<std::string> follow;  // method of the repeated request
   std::optional<BodySink> sink;
+  std::size_t head_size = 0;          // the record's head before the body in the sink's text
   bool full = false;                  // body limit reached: not an error
   std::optional<std::string> failure;  // why a callback stopped the transfer
 
@@ -63,7 +64,12 @@ struct Reception {
   // Answers false to make libcurl stop reading.
   bool body_data(std::string_view chunk) {
     if (follow) return false;  // a followed redirect's body is not wanted
-    if (!sink) sink.emplace(is_gzip(raw), kBodyLimit, announced_length(raw));
+    if (!sink) {
+      // Status and headers are final once the body begins.
+      const std::string head = record_head(static_cast<std::uint16_t>(status()), result_headers(raw, is_gzip(raw)));
+      head_size = head.size();
+      sink.emplace(is_gzip(raw), kBodyLimit, announced_length(raw), head);
+    }
     switch (sink->add(chunk)) {
       case BodySink::Step::More: return true;
       case BodySink::Step::Full: full = true; return false;
@@ -167,7 +173,8 @@ std::variant<Outcome, std::string> conclude(const Request& request, CURLcode rc,
   if (rc != CURLE_OK && !reception.full) return client_error(rc, error_text);
   if (reception.sink) {
     if (auto cut_short = reception.sink->finish(); cut_short && !reception.full) return *cut_short;
-    outcome.response.body = reception.sink->take();
+    outcome.response.text = reception.sink->take();
+    outcome.response.body_at = reception.head_size;
   }
   outcome.response.headers = result_headers(reception.raw, is_gzip(reception.raw));
   return outcome;

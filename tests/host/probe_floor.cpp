@@ -31,7 +31,7 @@ void prepare_floor() {
   std::string bytes(relay::kBodyLimit, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
   relay::Response response{200, {{"connection", "close"}, {"content-length", std::to_string(bytes.size())}}, {}};
-  relay::append_base64(response.body, bytes);
+  relay::append_base64(response.text, bytes);
   record = relay::to_json_text(std::move(response));
 }
 

@@ -127,7 +127,7 @@ std::string from_base64(std::string_view text) {
   return bytes;
 }
 
-std::string body_bytes(const relay::Response& response) { return from_base64(response.body); }
+std::string body_bytes(const relay::Response& response) { return from_base64(std::string(response.base64())); }
 
 nlohmann::json echoed(const relay::Response& response) {
   EXPECT_EQ(response.status, 200);

@@ -51,7 +51,7 @@ TEST(Redirect, MethodAfterEachStatus) {
           << what;
     } else if (std::string(c.then) == "HEAD") {
       EXPECT_EQ(response.status, 200) << what;
-      EXPECT_EQ(response.body, "") << what;
+      EXPECT_EQ(response.base64(), "") << what;
     } else {
       const auto echo = echoed(response);
       EXPECT_EQ(echo["method"], c.then) << what;

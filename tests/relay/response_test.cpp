@@ -36,14 +36,37 @@ TEST(Response, ErrorStatusesAreResults) {
 TEST(Response, NoContentHasAnEmptyBody) {
   const auto response = must_exchange(portal_request("GET", "/status/204"));
   EXPECT_EQ(response.status, 204);
-  EXPECT_EQ(response.body, "");
+  EXPECT_EQ(response.base64(), "");
   EXPECT_EQ(nlohmann::json::parse(relay::to_json_text(response))["body"], "");
+}
+
+// A body is written behind the record's head while it arrives; the record reads as one
+// whose head is put in front of the body afterwards.
+TEST(Response, TheRecordWrittenAroundTheArrivingBodyIsTheRecordOfItsParts) {
+  for (const char* path : {"/status/404", "/gzip"}) {
+    const auto response = must_exchange(portal_request("GET", path));
+    ASSERT_GT(response.body_at, 0u) << path;
+    const relay::Response parts{response.status, response.headers, std::string(response.base64())};
+    const std::string record = relay::to_json_text(response);
+    EXPECT_EQ(record, relay::to_json_text(parts)) << path;
+    const auto json = nlohmann::json::parse(record);
+    EXPECT_EQ(json["status"], response.status) << path;
+    EXPECT_EQ(json["body"], std::string(response.base64())) << path;
+  }
+}
+
+// Up to 89 MB of text: a body of announced length becomes the record in its own buffer,
+// neither moved for the head nor copied for the record's end.
+TEST(Response, ABodyOfAnnouncedLengthBecomesTheRecordWhereItWasWritten) {
+  auto response = must_exchange(portal_request("GET", "/big?n=1000000"));
+  const char* written = response.text.data();
+  EXPECT_EQ(relay::to_json_text(std::move(response)).data(), written);
 }
 
 TEST(Response, HeadHasNoBody) {
   const auto response = must_exchange(portal_request("HEAD", "/echo"));
   EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(response.body, "");
+  EXPECT_EQ(response.base64(), "");
   EXPECT_TRUE(header(response, "content-length").has_value());
 }
 
@@ -85,7 +108,7 @@ TEST(Response, GzipBodiesArriveDecoded) {
 TEST(Response, GzipWithoutABodyIsNoError) {
   const auto response = must_exchange(portal_request("HEAD", "/gzip"));
   EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(response.body, "");
+  EXPECT_EQ(response.base64(), "");
   EXPECT_FALSE(header(response, "content-encoding"));
 }
 
