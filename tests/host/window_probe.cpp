@@ -8,6 +8,7 @@
 #include "app/host_main.h"
 #include "app/main_window.h"
 #include "framework/fault.h"
+#include "framework/render_policy.h"
 #include "probe_calls.h"
 #include "probe_floor.h"
 #include "probe_network.h"
@@ -233,6 +234,7 @@ void record_window_facts(fw::App& app) {
   native["maximized"] = static_cast<bool>(gtk_window_is_maximized(window));
   native["paintsInSoftware"] = webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view)) ==
                                WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+  native["engineSwitchedToSoftware"] = fw::software_switch_set_here();
   GtkAllocation a;
   gtk_widget_get_allocation(GTK_WIDGET(view), &a);
   native["viewSize"] = {a.width, a.height};

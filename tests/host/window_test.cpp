@@ -39,6 +39,7 @@ TEST_F(RealWindow, OpensTheStudioMaximizedOnItsPrivateOrigin) {
   EXPECT_EQ(n["backgroundBeforeLoad"], json({28, 28, 30, 255}));
   EXPECT_EQ(n["windowBackground"], json({28, 28, 30, 255}));
   EXPECT_EQ(n["paintsInSoftware"], !has_render_node()) << "a machine without a GPU paints in software";
+  EXPECT_EQ(n["engineSwitchedToSoftware"], !has_render_node()) << "and tells the engine so before it starts";
   EXPECT_EQ(p["href"], "sonnelo://app.localhost/sonnelo/index.html");
   EXPECT_EQ(p["origin"], "sonnelo://app.localhost");
   EXPECT_EQ(p["secure"], true);
