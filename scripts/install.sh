@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES="
   build-essential cmake pkg-config git ca-certificates
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libcurl4-openssl-dev zlib1g-dev libxtst-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libcurl4-openssl-dev zlib1g-dev libxtst-dev libfontconfig-dev
   nlohmann-json3-dev googletest libgtest-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   xvfb xauth openbox x11-utils xdotool chromium

@@ -1,6 +1,10 @@
 // Fonts of other desktops, named at the head of the studio's font stack.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace app {
 
 // The stack starts with three Apple fonts that this desktop never has, and the engine
@@ -12,5 +16,23 @@ inline constexpr const char* kDesktopFonts =
     "@font-face{font-family:\"-apple-system\";"
     "src:local(\"SF Pro Text\"),local(\"Helvetica Neue\"),local(\"Arial\"),local(\"Helvetica\");"
     "font-weight:1 1000}";
+
+// The names that face tries, in its order.
+inline constexpr std::string_view kStackNames[] = {"SF Pro Text", "Helvetica Neue", "Arial", "Helvetica"};
+
+// Even a found system font costs the engine a check of every alias that fontconfig
+// expands its family into (some 120 names) for each size and weight, about 40 ms of
+// the studio's start-up. A face made from the font file's bytes at document start is
+// made once and sized at no cost. The script makes such faces from the files the face
+// above would find, regular up to weight 599 and bold above; it is absent when either
+// file is missing or not a font the engine takes as bytes, and the face above serves.
+std::optional<std::string> desktop_font_script();
+
+// The file of the font the face above would find at fontconfig's `weight`, if any.
+std::optional<std::string> stack_font_file(int weight);
+
+// The script for a regular and a bold font file's bytes; absent unless both are
+// OpenType or TrueType.
+std::optional<std::string> font_face_script(std::string_view regular, std::string_view bold);
 
 }  // namespace app

@@ -18,10 +18,13 @@ fw::Status setup_main_window(fw::App& app) {
       .maximized(true)
       .background(kSurface)
       .main_frame_script(std::string(desktop_script))
-      .main_frame_style(kDesktopFonts)
       .on_navigation([&app](const fw::ParsedUrl& target) {
         return guard_navigation(target, app.link_opener(), app.context().origin.scheme);
       });
+  if (auto faces = desktop_font_script())
+    window.main_frame_script(std::move(*faces));
+  else
+    window.main_frame_style(kDesktopFonts);
   if (auto error = window.build(app)) return error;
   // Recordings come in from file managers, as the page's drop zones expect.
   fw::take_file_drops(app, app.web_view(kMainWindow));

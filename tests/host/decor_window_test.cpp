@@ -16,6 +16,7 @@ using real_window::RealWindow;
 
 const std::string kSparks = std::string(SCENARIO_DIR) + "/sparks.js";
 const std::string kSparkGlow = std::string(SCENARIO_DIR) + "/spark-glow.js";
+const std::string kDesktopFont = std::string(SCENARIO_DIR) + "/desktop-font.js";
 
 TEST_F(RealWindow, ZoomKeysAndWheelStepTheZoomAndTheIndicatorShowsIt) {
   ASSERT_EQ(probe({"store-key"}).exit_code, 0);  // the studio, not the setup screen
@@ -79,4 +80,25 @@ TEST_F(RealWindow, TheSparksGlowCopiedFromBlurredSizesLooksLikeTheEngineBlurring
   }
 }
 
+// Where the host finds the fonts that the stack's first names would give, the studio's
+// first font is made from their bytes; either way it draws as the engine's own lookup of
+// those names does, pixel for pixel, in every weight the studio uses.
+TEST_F(RealWindow, TheStudiosFirstFontDrawsAsTheEngineLookingUpTheNamesItStandsFor) {
+  ASSERT_EQ(probe({"store-key"}).exit_code, 0);
+  auto run = probe({"desktop-font", "--script", kDesktopFont});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& page = run.report["page"];
+  const json made = run.report["native"]["desktopFaces"].get<bool>()
+                        ? json::array({{{"weight", "1 599"}, {"status", "loaded"}},
+                                       {{"weight", "600 1000"}, {"status", "loaded"}}})
+                        : json::array();
+  EXPECT_EQ(page["faces"], made);
+  ASSERT_EQ(page["cases"].size(), 16u) << run.report.dump();
+  for (const json& c : page["cases"]) {
+    EXPECT_GT(c["lit"].get<int>(), 1000) << c.dump();
+    EXPECT_EQ(c["differ"], 0) << c.dump();
+  }
+}
+
 }  // namespace
+

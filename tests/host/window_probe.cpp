@@ -5,6 +5,7 @@
 //                [--proxy uri --cert file.pem --hosts a,b,...] [--script file.js ...]
 // --proxy sends the web view's outside requests to a loopback stand-in whose certificate
 // (--cert) is trusted for --hosts; --script runs the files' texts, joined in order, as the scenario.
+#include "app/desktop_fonts.h"
 #include "app/host_main.h"
 #include "app/main_window.h"
 #include "framework/fault.h"
@@ -235,6 +236,7 @@ void record_window_facts(fw::App& app) {
   native["paintsInSoftware"] = webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view)) ==
                                WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
   native["engineSwitchedToSoftware"] = fw::software_switch_set_here();
+  native["desktopFaces"] = app::desktop_font_script().has_value();
   GtkAllocation a;
   gtk_widget_get_allocation(GTK_WIDGET(view), &a);
   native["viewSize"] = {a.width, a.height};
