@@ -85,6 +85,13 @@ bool single_font(std::string_view bytes) {
 
 }  // namespace
 
+std::string local_font_style() {
+  std::string sources;
+  for (std::string_view family : kStackNames)
+    sources += (sources.empty() ? "local(\"" : ",local(\"") + std::string(family) + "\")";
+  return "@font-face{font-family:\"-apple-system\";src:" + sources + ";font-weight:1 1000}";
+}
+
 std::optional<std::string> stack_font_file(int weight) {
   for (std::string_view family : kStackNames)
     if (auto file = family_file(family, weight)) return file;

@@ -7,28 +7,26 @@
 
 namespace app {
 
+// The fonts the rest of the stack names, in its order (Helvetica is what the engine
+// itself puts in for a missing Arial).
+inline constexpr std::string_view kStackNames[] = {"SF Pro Text", "Helvetica Neue", "Arial", "Helvetica"};
+
 // The stack starts with three Apple fonts that this desktop never has, and the engine
 // looks each one up again for every size and weight before it reaches a real font:
-// over 100 ms of the studio's start-up. This face gives the first name at once the font
-// the rest of the stack would give (Helvetica is what the engine itself puts in for a
-// missing Arial), for every weight, so bold text keeps the real bold face.
-inline constexpr const char* kDesktopFonts =
-    "@font-face{font-family:\"-apple-system\";"
-    "src:local(\"SF Pro Text\"),local(\"Helvetica Neue\"),local(\"Arial\"),local(\"Helvetica\");"
-    "font-weight:1 1000}";
-
-// The names that face tries, in its order.
-inline constexpr std::string_view kStackNames[] = {"SF Pro Text", "Helvetica Neue", "Arial", "Helvetica"};
+// over 100 ms of the studio's start-up. This style sheet's face gives the first name at
+// once the first of `kStackNames` that is installed, for every weight, so bold text
+// keeps the real bold face.
+std::string local_font_style();
 
 // Even a found system font costs the engine a check of every alias that fontconfig
 // expands its family into (some 120 names) for each size and weight, about 40 ms of
 // the studio's start-up. A face made from the font file's bytes at document start is
-// made once and sized at no cost. The script makes such faces from the files the face
-// above would find, regular up to weight 599 and bold above; it is absent when either
-// file is missing or not a font the engine takes as bytes, and the face above serves.
+// made once and sized at no cost. The script makes such faces from the files the local
+// face would find, regular up to weight 599 and bold above; it is absent when either
+// file is missing or not a font the engine takes as bytes, and the local face serves.
 std::optional<std::string> desktop_font_script();
 
-// The file of the font the face above would find at fontconfig's `weight`, if any.
+// The file of the font the local face would find at fontconfig's `weight`, if any.
 std::optional<std::string> stack_font_file(int weight);
 
 // The script for a regular and a bold font file's bytes; absent unless both are

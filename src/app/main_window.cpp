@@ -24,7 +24,7 @@ fw::Status setup_main_window(fw::App& app) {
   if (auto faces = desktop_font_script())
     window.main_frame_script(std::move(*faces));
   else
-    window.main_frame_style(kDesktopFonts);
+    window.main_frame_style(local_font_style());
   if (auto error = window.build(app)) return error;
   // Recordings come in from file managers, as the page's drop zones expect.
   fw::take_file_drops(app, app.web_view(kMainWindow));

@@ -83,20 +83,30 @@ TEST_F(RealWindow, TheSparksGlowCopiedFromBlurredSizesLooksLikeTheEngineBlurring
 // Where the host finds the fonts that the stack's first names would give, the studio's
 // first font is made from their bytes; either way it draws as the engine's own lookup of
 // those names does, pixel for pixel, in every weight the studio uses.
+// The second run sees only a desktop whose fonts include none of those names, where the
+// local-font face stands in.
 TEST_F(RealWindow, TheStudiosFirstFontDrawsAsTheEngineLookingUpTheNamesItStandsFor) {
   ASSERT_EQ(probe({"store-key"}).exit_code, 0);
-  auto run = probe({"desktop-font", "--script", kDesktopFont});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  const json& page = run.report["page"];
-  const json made = run.report["native"]["desktopFaces"].get<bool>()
-                        ? json::array({{{"weight", "1 599"}, {"status", "loaded"}},
-                                       {{"weight", "600 1000"}, {"status", "loaded"}}})
-                        : json::array();
-  EXPECT_EQ(page["faces"], made);
-  ASSERT_EQ(page["cases"].size(), 16u) << run.report.dump();
-  for (const json& c : page["cases"]) {
-    EXPECT_GT(c["lit"].get<int>(), 1000) << c.dump();
-    EXPECT_EQ(c["differ"], 0) << c.dump();
+  const fs::path only_dejavu = home_ / "only-dejavu.conf";
+  std::ofstream(only_dejavu) << "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
+                             << "<cachedir>" << (home_ / "fc-cache").string() << "</cachedir></fontconfig>\n";
+  for (const std::vector<std::string>& env : {std::vector<std::string>{},
+                                              {"FONTCONFIG_FILE=" + only_dejavu.string()}}) {
+    auto run = probe({"desktop-font", "--script", kDesktopFont}, env);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json& page = run.report["page"];
+    const bool faces = run.report["native"]["desktopFaces"].get<bool>();
+    EXPECT_EQ(faces, env.empty()) << "this machine has a font for those names; the other desktop has none";
+    // The faces from bytes, loaded; else the local face of the host's style sheet.
+    const json made = faces ? json::array({{{"weight", "1 599"}, {"status", "loaded"}},
+                                           {{"weight", "600 1000"}, {"status", "loaded"}}})
+                            : json::array({{{"weight", "1 1000"}, {"status", "unloaded"}}});
+    EXPECT_EQ(page["faces"], made);
+    ASSERT_EQ(page["cases"].size(), 16u) << run.report.dump();
+    for (const json& c : page["cases"]) {
+      EXPECT_GT(c["lit"].get<int>(), 1000) << c.dump();
+      EXPECT_EQ(c["differ"], 0) << c.dump();
+    }
   }
 }
 

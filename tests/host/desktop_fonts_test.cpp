@@ -36,4 +36,11 @@ TEST(DesktopFonts, OnlySingleOpenTypeAndTrueTypeFontsBecomeFaces) {
   }
 }
 
+// Where no font file serves, this face stands in; its text must stay one valid rule.
+TEST(DesktopFonts, TheLocalFaceTriesTheStacksNamesInItsOrder) {
+  EXPECT_EQ(app::local_font_style(),
+            R"(@font-face{font-family:"-apple-system";)"
+            R"(src:local("SF Pro Text"),local("Helvetica Neue"),local("Arial"),local("Helvetica");font-weight:1 1000})");
+}
+
 }  // namespace
