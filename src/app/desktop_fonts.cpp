@@ -5,7 +5,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -19,11 +18,6 @@ using Pattern = std::unique_ptr<FcPattern, PatternFree>;
 
 // Larger files are no desktop text font.
 constexpr std::size_t kMostBytes = 16 * 1024 * 1024;
-
-const FcChar8* fc_text(std::string_view text, std::string& keep) {
-  keep.assign(text);
-  return reinterpret_cast<const FcChar8*>(keep.c_str());
-}
 
 // The families fontconfig binds strongly to `pattern`'s first one: the engine takes a
 // match of another family only when it is one of these.
@@ -45,8 +39,8 @@ std::vector<std::string> strong_families(FcPattern* pattern) {
 // The file of `family` at `weight` when fontconfig gives that family or a strong alias.
 std::optional<std::string> family_file(std::string_view family, int weight) {
   Pattern pattern(FcPatternCreate());
-  std::string name;
-  if (!pattern || !FcPatternAddString(pattern.get(), FC_FAMILY, fc_text(family, name)) ||
+  const std::string name(family);
+  if (!pattern || !FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str())) ||
       !FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight) || !FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue) ||
       !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
     return std::nullopt;
