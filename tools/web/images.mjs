@@ -1,8 +1,9 @@
-// Draws the application's own images from shapes: the symbol (sound bars in a
-// rounded square), the word logo, the app icons and the host's window icon.
+// Draws the built-in images from shapes: the product's symbol (sound bars in a rounded
+// square) as the app icons and the host's window icon, and the maker's word logo and mark.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { encodeIco, encodePng } from './png.mjs';
+import { drawMakerMark } from './makermark.mjs';
 import { drawWord } from './wordmark.mjs';
 
 const BARS = [0.28, 0.52, 0.8, 0.58, 0.36];
@@ -13,23 +14,23 @@ function roundedBox(x, y, half, r) {
   return Math.hypot(Math.max(qx, 0), Math.max(qy, 0)) + Math.min(Math.max(qx, qy), 0) - r;
 }
 
-// Coverage of the symbol at a point of the unit square [-1, 1]^2: background tile
-// (when `tile`) and the white sound bars.
-function sample(x, y, tile) {
+// Colour of the symbol at a point of the unit square [-1, 1]^2: the white sound bars
+// on their tile.
+function sample(x, y) {
   const step = 0.3;
   for (let i = 0; i < BARS.length; i++) {
     const cx = (i - 2) * step;
     const h = BARS[i];
     if (Math.abs(x - cx) < 0.09 && Math.abs(y) < h) return [255, 255, 255, 255];
   }
-  if (tile && roundedBox(x, y, 0.98, 0.36) < 0) {
+  if (roundedBox(x, y, 0.98, 0.36) < 0) {
     const t = (y + 1) / 2;
     return [Math.round(255 - 40 * t), Math.round(106 + 20 * t), Math.round(61 + 30 * t), 255];
   }
   return [0, 0, 0, 0];
 }
 
-function drawSymbol(size, tile) {
+function drawSymbol(size) {
   const rgba = new Uint8Array(size * size * 4);
   const ss = 4;
   for (let py = 0; py < size; py++) {
@@ -39,7 +40,7 @@ function drawSymbol(size, tile) {
         for (let sx = 0; sx < ss; sx++) {
           const x = ((px + (sx + 0.5) / ss) / size) * 2 - 1;
           const y = ((py + (sy + 0.5) / ss) / size) * 2 - 1;
-          const c = sample(x, y, tile);
+          const c = sample(x, y);
           for (let k = 0; k < 3; k++) acc[k] += c[k] * c[3];
           acc[3] += c[3];
         }
@@ -56,11 +57,11 @@ function drawSymbol(size, tile) {
 export function drawImages(web, icons) {
   mkdirSync(join(web, 'assets', 'appicons'), { recursive: true });
   mkdirSync(icons, { recursive: true });
-  writeFileSync(join(web, 'assets', 'appicons', 'sonnelo-180.png'), drawSymbol(180, true));
-  writeFileSync(join(web, 'assets', 'appicons', 'sonnelo-512.png'), drawSymbol(512, true));
-  writeFileSync(join(web, 'assets', 'logo-mark-white.png'), drawSymbol(128, false));
-  writeFileSync(join(web, 'assets', 'logo-word-white.png'), drawWord('Sonnelo', 400, 81));
-  writeFileSync(join(icons, 'icon.png'), drawSymbol(256, true));
+  writeFileSync(join(web, 'assets', 'appicons', 'sonnelo-180.png'), drawSymbol(180));
+  writeFileSync(join(web, 'assets', 'appicons', 'sonnelo-512.png'), drawSymbol(512));
+  writeFileSync(join(web, 'assets', 'logo-mark-white.png'), drawMakerMark(291, 64));
+  writeFileSync(join(web, 'assets', 'logo-word-white.png'), drawWord('Ferrowind', 400, 81));
+  writeFileSync(join(icons, 'icon.png'), drawSymbol(256));
   writeFileSync(join(icons, 'icon.ico'),
-    encodeIco([16, 24, 32, 48, 64, 256].map((size) => ({ size, png: drawSymbol(size, true) }))));
+    encodeIco([16, 24, 32, 48, 64, 256].map((size) => ({ size, png: drawSymbol(size) }))));
 }

@@ -312,6 +312,6 @@ describe('built-in files around the page', () => {
     assert.match(got.m.description, /^Voiceovers mit ElevenLabs-Stimmen – ©/);
     assert.deepEqual(got.icons, [[180, 180], [512, 512]]);
     assert.deepEqual(got.word, [400, 81]);
-    assert.ok(got.mark[0] > 0);
+    assert.deepEqual(got.mark, [291, 64]);
   });
 });
