@@ -158,6 +158,10 @@
     [/^(\s*)(Web|Browser|macOS) \u00b7 (\d+\.\d+(\.\d+)?)(\s*)$/, '$1' + EDITION + '$5'],
     [/Browser-Version/g, PLATFORM + '-Version'],
     [/\s*[^.!?\n]*Mac-App[^.!?\n]*[.!?]/g, '', 'Mac-App'],
+    // Dragging out needs no particular browser here, and the programs the web page
+    // names are another desktop's.
+    [/in Chrome direkt in Final Cut oder in den Finder ziehen/g,
+      'direkt in den Dateimanager oder ein Schnittprogramm ziehen'],
   ];
 
   const rewrite = (s, [re, to, needle]) => (needle && !s.includes(needle) ? s : s.replace(re, to));

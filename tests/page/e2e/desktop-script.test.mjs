@@ -2,11 +2,13 @@
 // page bridge, as the host does it.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { wav16 } from '../../fakes/audio.mjs';
 import {
   configuredScript, launch, openTab, opened, ORIGIN, PNG, PORTAL, relayed, SOURCE,
 } from './desktop-script/harness.mjs';
+import { webRoot } from './bench/server.mjs';
 
 const SITE = 'https://ferrowind.de/';
 const b64 = (s) => Buffer.from(s).toString('base64');
@@ -76,6 +78,8 @@ describe('text rewriting', () => {
     ['Fertig. Hol dir auch die Mac-App! Danke.', 'Fertig. Danke.'],
     ['Erste Zeile\nDie Mac-App folgt.', 'Erste Zeile'],
     ['Die Mac-App ist da.', ''],
+    ['Anklicken zum Anhören · als WAV oder MP3 sichern · in Chrome direkt in Final Cut oder in den Finder ziehen',
+      'Anklicken zum Anhören · als WAV oder MP3 sichern · direkt in den Dateimanager oder ein Schnittprogramm ziehen'],
     ['Nichts zu tun hier.', 'Nichts zu tun hier.'],
   ];
   const rows = CASES.map(([input], i) => `<p id="r${i}">${esc(input)}</p>`).join('');
@@ -117,6 +121,42 @@ describe('text rewriting', () => {
     assert.deepEqual(seen,
       ['Linux · 1.0.0', 'Webversion · 1.0', 'Beta', 'Webversion · 1.0', 'Läuft im Browser', 'Läuft in der App']);
     await t.close();
+  });
+});
+
+// Names of other desktops' programs, of browsers and of the web edition, as whole words.
+const FOREIGN = /\b(Webversion|Browser|Chrome|Chromium|Safari|Firefox|Edge|Mac|macOS|Windows|Finder|Explorer|Final Cut|Premiere|iMovie)\b/g;
+
+describe('the studio page\'s wording', () => {
+  // Every text of the page as served, hidden views and dialogs included: the text nodes
+  // (the page script's own, so the messages it will show, among them), the document's
+  // title and the attributes that a user sees or hears. Answers the names found, in order.
+  const foreignNames = (page, names) => page.evaluate(({ source, flags }) => {
+    const re = new RegExp(source, flags);
+    const texts = [];
+    const walk = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_TEXT);
+    for (let t = walk.nextNode(); t; t = walk.nextNode()) texts.push(t.nodeValue);
+    for (const el of document.querySelectorAll('[title],[placeholder],[aria-label],[alt]')) {
+      for (const a of ['title', 'placeholder', 'aria-label', 'alt']) if (el.hasAttribute(a)) texts.push(el.getAttribute(a));
+    }
+    return texts.flatMap((t) => t.match(re) || []);
+  }, { source: names.source, flags: names.flags });
+
+  const studio = () => readFileSync(join(webRoot(), 'sonnelo', 'index.html'), 'utf8');
+
+  test('the web wording names browsers and other desktops\' programs; the desktop script leaves none', async () => {
+    const pages = { '/sonnelo/index.html': studio() };
+    const web = await tab(pages, { scriptRuns: 0 });
+    const desktop = await tab(pages);
+    await sleep(300);  // the page's start-up adds its views' texts
+    assert.deepEqual(await foreignNames(web.page, FOREIGN), ['Webversion', 'Chrome', 'Final Cut', 'Finder', 'Browser']);
+    assert.deepEqual(await foreignNames(desktop.page, FOREIGN), []);
+    const shown = await desktop.page.evaluate(() => [document.getElementById('edition').textContent,
+      document.getElementById('howto').textContent,
+      [...document.scripts].some((x) => x.text.includes('Keine Verbindung zu ElevenLabs (bitte Internet prüfen).'))]);
+    assert.deepEqual(shown, ['Linux · 1.0.0',
+      'Anklicken zum Anhören · als WAV oder MP3 sichern · direkt in den Dateimanager oder ein Schnittprogramm ziehen', true]);
+    await Promise.all([web.close(), desktop.close()]);
   });
 });
 

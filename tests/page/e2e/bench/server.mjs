@@ -22,7 +22,7 @@ const TYPES = {
 };
 
 // The web tree: $SONNELO_WEB, or a fresh build into a temporary folder.
-function webRoot() {
+export function webRoot() {
   if (process.env.SONNELO_WEB) return process.env.SONNELO_WEB;
   const out = mkdtempSync(join(tmpdir(), 'snl-web-'));
   execFileSync(process.execPath, [join(REPO, 'tools', 'web', 'build-web.mjs'), REPO, out], { stdio: 'inherit' });
