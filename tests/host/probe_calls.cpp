@@ -90,7 +90,19 @@ void wheel_at(WebKitWebView* view, const nlohmann::json& at, const nlohmann::jso
   });
 }
 
+// The view's pixels read back from the X server: what a user sees, whatever drew them.
+bool capture_view(WebKitWebView* view, const std::string& path) {
+  GtkWidget* widget = GTK_WIDGET(view);
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y);
+  auto shot = fw::adopt(gdk_pixbuf_get_from_window(gtk_widget_get_window(top), x, y, gtk_widget_get_allocated_width(widget),
+                                                   gtk_widget_get_allocated_height(widget)));
+  return shot && gdk_pixbuf_save(shot.get(), path.c_str(), "png", nullptr, nullptr);
+}
+
 nlohmann::json answer(WebKitWebView* view, const nlohmann::json& ask) {
+  if (ask.contains("capture")) return capture_view(view, ask["capture"].get<std::string>());
   if (ask.contains("wheel")) {
     wheel_at(view, ask["wheel"], ask.value("keys", nlohmann::json::array()));
     return true;

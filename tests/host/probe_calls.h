@@ -2,6 +2,8 @@
 // `probe` (a promise of the answer):
 //   { click: [x, y] }     a real pointer click at that point of the view (CSS pixels),
 //                         through the X server as a user's would come -> true
+//   { capture: "file.png" } the view's pixels as the X server shows them, written as
+//                         PNG -> whether it was written
 //   { downloads: true }   the page's downloads so far -> { started, finished, failed }
 //   { keys: [names] }     X key names (Control_L, plus, 0 ...) pressed in order and
 //                         released, through the X server; Shift is added where the
