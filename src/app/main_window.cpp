@@ -4,7 +4,9 @@
 #include "app/builtin.h"
 #include "app/desktop_fonts.h"
 #include "app/navigation_guard.h"
+#include "app/software_painting_style.h"
 #include "framework/file_drop.h"
+#include "framework/render_policy.h"
 #include "framework/window.h"
 
 namespace app {
@@ -25,6 +27,7 @@ fw::Status setup_main_window(fw::App& app) {
     window.main_frame_script(std::move(*faces));
   else
     window.main_frame_style(local_font_style());
+  if (fw::views_paint_in_software()) window.main_frame_style(std::string(kSoftwarePaintingStyle));
   if (auto error = window.build(app)) return error;
   // Recordings come in from file managers, as the page's drop zones expect.
   fw::take_file_drops(app, app.web_view(kMainWindow));

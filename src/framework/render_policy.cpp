@@ -53,4 +53,12 @@ void apply_render_policy(WebKitWebView* view) {
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
+bool views_paint_in_software(const std::vector<std::string>& dri_entries, const char* engine_switch) {
+  return paint_in_software(dri_entries) || (engine_switch && std::string_view(engine_switch) != "0");
+}
+
+bool views_paint_in_software() {
+  return views_paint_in_software(folder_names("/dev/dri"), g_getenv(kSoftwarePaintingSwitch));
+}
+
 }  // namespace fw

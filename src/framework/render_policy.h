@@ -31,4 +31,12 @@ bool software_switch_set_here();
 // one keep the engine's default.
 void apply_render_policy(WebKitWebView* view);
 
+// Whether web views paint in software, so without what only compositing draws (backdrop
+// filters): without a render node among `dri_entries`, or with the engine's switch at
+// `engine_switch` (null when unset) on, which the engine takes every value but "0" for.
+bool views_paint_in_software(const std::vector<std::string>& dri_entries, const char* engine_switch);
+
+// The same for this machine's /dev/dri and this process's environment.
+bool views_paint_in_software();
+
 }  // namespace fw

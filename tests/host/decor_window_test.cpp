@@ -46,6 +46,18 @@ TEST_F(RealWindow, ZoomKeysAndWheelStepTheZoomAndTheIndicatorShowsIt) {
   }
 }
 
+// Painting in software the engine draws no backdrop blur; the window's own style sheet
+// then makes both surfaces opaque enough to read without it, and only then.
+TEST_F(RealWindow, WithoutTheBlurTheZoomIndicatorAndTheDialogBackdropHideWhatLiesBehind) {
+  auto run = probe({"no-blur"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const bool software = run.report["native"]["paintsInSoftware"];
+  EXPECT_EQ(run.report["page"], json({
+      {"zoomIndicator", software ? "rgb(24, 24, 24)" : "rgba(24, 24, 24, 0.78)"},
+      {"dialogBackdrop", software ? "rgba(0, 0, 0, 0.82)" : "rgba(0, 0, 0, 0.6)"},
+  })) << "painting in software: " << software;
+}
+
 TEST_F(RealWindow, SparksAreDrawnWhileShownAndLeftOutWithAnimationsOff) {
   ASSERT_EQ(probe({"store-key"}).exit_code, 0);
   auto run = probe({"sparks", "--script", kSparks});

@@ -52,4 +52,25 @@ TEST(RenderPolicy, TheEngineIsSwitchedToSoftwareOnlyWithoutARenderNodeAndNeverAg
   g_unsetenv(fw::kSoftwarePaintingSwitch);
 }
 
+// The window's style for painting in software follows the engine: no render node, or
+// the engine's switch on, whoever set it.
+TEST(RenderPolicy, ViewsPaintInSoftwareWithoutARenderNodeOrWithTheEnginesSwitchOn) {
+  struct Case {
+    std::vector<std::string> entries;
+    const char* engine_switch;
+    bool software;
+  } const cases[] = {
+      {{"card0"}, nullptr, true},
+      {{"card0"}, "0", true},  // the user's "0" does not bring back a GPU
+      {{"card0", "renderD128"}, nullptr, false},
+      {{"card0", "renderD128"}, "0", false},
+      {{"card0", "renderD128"}, "1", true},
+      {{"card0", "renderD128"}, "", true},  // the engine takes every value but "0"
+      {{"renderD128"}, "yes", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fw::views_paint_in_software(c.entries, c.engine_switch), c.software)
+        << c.entries.size() << " entries, switch " << (c.engine_switch ? c.engine_switch : "unset");
+}
+
 }  // namespace
