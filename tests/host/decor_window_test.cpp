@@ -1,10 +1,16 @@
 // The studio's decorations in the real window: zoom with Ctrl and plus, minus, 0 and the
 // wheel, as a user presses them, with the zoom indicator reading the new level; the
 // action-button sparks drawn by the engine, their glow as the engine's own blur would
-// draw it, and left out with the desktop's animations off.
+// draw it, and left out with the desktop's animations off; the indicator and the dialogs'
+// backdrop where the engine draws no blur.
 #include "real_window.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <array>
+#include <cmath>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +23,7 @@ using real_window::RealWindow;
 const std::string kSparks = std::string(SCENARIO_DIR) + "/sparks.js";
 const std::string kSparkGlow = std::string(SCENARIO_DIR) + "/spark-glow.js";
 const std::string kDesktopFont = std::string(SCENARIO_DIR) + "/desktop-font.js";
+const std::string kNoBlur = std::string(SCENARIO_DIR) + "/no-blur.js";
 
 TEST_F(RealWindow, ZoomKeysAndWheelStepTheZoomAndTheIndicatorShowsIt) {
   ASSERT_EQ(probe({"store-key"}).exit_code, 0);  // the studio, not the setup screen
@@ -46,16 +53,55 @@ TEST_F(RealWindow, ZoomKeysAndWheelStepTheZoomAndTheIndicatorShowsIt) {
   }
 }
 
+// Pixels of the inside of a pill-shaped box [left, top, right, bottom] in a capture
+// (its round ends and its border left out) that differ from `rgb` by more than 2 in a
+// channel.
+int pixels_unlike(const std::string& png, const json& box, std::array<int, 3> rgb) {
+  std::unique_ptr<GdkPixbuf, void (*)(gpointer)> shot(gdk_pixbuf_new_from_file(png.c_str(), nullptr), g_object_unref);
+  if (!shot) return -1;
+  const int height = static_cast<int>(box[3].get<double>() - box[1].get<double>());
+  const int x0 = static_cast<int>(std::ceil(box[0].get<double>())) + height / 2;
+  const int x1 = static_cast<int>(box[2].get<double>()) - height / 2;
+  const int y0 = static_cast<int>(std::ceil(box[1].get<double>())) + 2;
+  const int y1 = static_cast<int>(box[3].get<double>()) - 2;
+  const int stride = gdk_pixbuf_get_rowstride(shot.get());
+  const int channels = gdk_pixbuf_get_n_channels(shot.get());
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot.get());
+  int unlike = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(p[c] - rgb[c]) > 2) {
+          ++unlike;
+          break;
+        }
+      }
+    }
+  }
+  return unlike;
+}
+
 // Painting in software the engine draws no backdrop blur; the window's own style sheet
-// then makes both surfaces opaque enough to read without it, and only then.
+// then makes both surfaces opaque enough to read without it, and only then. Drawn over
+// the edition chip, the zoom indicator shows nothing of it.
 TEST_F(RealWindow, WithoutTheBlurTheZoomIndicatorAndTheDialogBackdropHideWhatLiesBehind) {
-  auto run = probe({"no-blur"});
+  const std::string shot = (home_ / "zoom-indicator.png").string();
+  const fs::path where = home_ / "shot.js";
+  std::ofstream(where) << "const SHOT = " << json(shot).dump() << ";\n";
+  auto run = probe({"no-blur", "--script", where.string(), "--script", kNoBlur});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const bool software = run.report["native"]["paintsInSoftware"];
-  EXPECT_EQ(run.report["page"], json({
-      {"zoomIndicator", software ? "rgb(24, 24, 24)" : "rgba(24, 24, 24, 0.78)"},
-      {"dialogBackdrop", software ? "rgba(0, 0, 0, 0.82)" : "rgba(0, 0, 0, 0.6)"},
-  })) << "painting in software: " << software;
+  const json& p = run.report["page"];
+  EXPECT_EQ(p["zoomIndicator"], json(software ? "rgb(24, 24, 24)" : "rgba(24, 24, 24, 0.78)")) << software;
+  EXPECT_EQ(p["dialogBackdrop"], json(software ? "rgba(0, 0, 0, 0.82)" : "rgba(0, 0, 0, 0.6)")) << software;
+  ASSERT_EQ(p["captured"], true) << p.dump();
+  const json &hud = p["hud"], &chip = p["chip"];
+  ASSERT_TRUE(hud[0] < chip[2] && chip[0] < hud[2] && hud[1] < chip[3] && chip[1] < hud[3])
+      << "the indicator lies over the chip: " << p.dump();
+  if (software) {
+    EXPECT_EQ(pixels_unlike(shot, hud, {24, 24, 24}), 0) << p.dump();
+  }
 }
 
 TEST_F(RealWindow, SparksAreDrawnWhileShownAndLeftOutWithAnimationsOff) {

@@ -157,13 +157,6 @@ const std::map<std::string, std::string> kScenarios = {
         seen.push({ step: name, ...hud(), ratio: outerWidth / innerWidth });
       }
       return seen;)JS"},
-    {"no-blur", R"JS(
-      // The surfaces that a backdrop blur would set off from what lies behind them.
-      const dialog = modal(document.createElement('div'), () => {});
-      const background = (selector) => getComputedStyle(document.querySelector(selector)).backgroundColor;
-      const seen = { zoomIndicator: background('.fw-zoomhud'), dialogBackdrop: background('.cmodal') };
-      dialog.close();
-      return seen;)JS"},
     {"relay-floor", probe::kFloorScript},
     {"size", "return { inner: [innerWidth, innerHeight] };"},
     {"restore", "return { inner: [innerWidth, innerHeight] };"},
