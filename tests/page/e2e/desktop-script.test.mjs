@@ -130,8 +130,9 @@ const FOREIGN = /\b(Webversion|Browser|Chrome|Chromium|Safari|Firefox|Edge|Mac|m
 describe('the studio page\'s wording', () => {
   // Every text of the page as served, hidden views and dialogs included: the text nodes
   // (the page script's own, so the messages it will show, among them), the document's
-  // title and the attributes that a user sees or hears. Answers the names found, in order.
-  const foreignNames = (page, names) => page.evaluate(({ source, flags }) => {
+  // title and the attributes that a user sees or hears. Answers each name found, in
+  // order, with the text around it.
+  const foreignNames = (page, pattern) => page.evaluate(({ source, flags }) => {
     const re = new RegExp(source, flags);
     const texts = [];
     const walk = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_TEXT);
@@ -139,8 +140,9 @@ describe('the studio page\'s wording', () => {
     for (const el of document.querySelectorAll('[title],[placeholder],[aria-label],[alt]')) {
       for (const a of ['title', 'placeholder', 'aria-label', 'alt']) if (el.hasAttribute(a)) texts.push(el.getAttribute(a));
     }
-    return texts.flatMap((t) => t.match(re) || []);
-  }, { source: names.source, flags: names.flags });
+    return texts.flatMap((t) => [...t.matchAll(re)].map((m) => [m[0], t.slice(Math.max(0, m.index - 30), m.index + 40)]));
+  }, { source: pattern.source, flags: pattern.flags });
+  const names = (found) => found.map(([name]) => name);
 
   const studio = () => readFileSync(join(webRoot(), 'sonnelo', 'index.html'), 'utf8');
 
@@ -149,7 +151,8 @@ describe('the studio page\'s wording', () => {
     const web = await tab(pages, { scriptRuns: 0 });
     const desktop = await tab(pages);
     await sleep(300);  // the page's start-up adds its views' texts
-    assert.deepEqual(await foreignNames(web.page, FOREIGN), ['Webversion', 'Chrome', 'Final Cut', 'Finder', 'Browser']);
+    const webFound = await foreignNames(web.page, FOREIGN);
+    assert.deepEqual(names(webFound), ['Webversion', 'Chrome', 'Final Cut', 'Finder', 'Browser'], JSON.stringify(webFound));
     assert.deepEqual(await foreignNames(desktop.page, FOREIGN), []);
     const shown = await desktop.page.evaluate(() => [document.getElementById('edition').textContent,
       document.getElementById('howto').textContent,
