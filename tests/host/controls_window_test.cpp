@@ -1,0 +1,75 @@
+// Form controls in the real window as the user sees them: read back from the screen,
+// not from the page's computed style.
+#include "real_window.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using real_window::RealWindow;
+
+const std::string kCheckboxes = std::string(SCENARIO_DIR) + "/checkboxes.js";
+
+struct Inside {
+  std::array<double, 3> mean{};  // the mean colour
+  int brightest = 0;             // the highest channel of any pixel
+};
+
+// The pixels of a box [left, top, right, bottom] of a capture, 3 px in from its edges
+// so that neither its border nor its rounded corners count.
+Inside inside(const GdkPixbuf* shot, const json& box) {
+  const int x0 = static_cast<int>(box[0].get<double>()) + 3, x1 = static_cast<int>(box[2].get<double>()) - 3;
+  const int y0 = static_cast<int>(box[1].get<double>()) + 3, y1 = static_cast<int>(box[3].get<double>()) - 3;
+  const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+  const guchar* pixels = gdk_pixbuf_read_pixels(shot);
+  Inside in;
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x, ++n) {
+      const guchar* p = pixels + y * stride + x * channels;
+      for (int c = 0; c < 3; ++c) {
+        in.mean[c] += p[c];
+        in.brightest = std::max<int>(in.brightest, p[c]);
+      }
+    }
+  }
+  for (double& m : in.mean) m /= std::max(n, 1);
+  return in;
+}
+
+// The engine's own unticked box is a white square; in the studio's window it is a dark
+// box that still stands out from the card, and ticking it leaves the engine's box in
+// the accent colour at the same size.
+TEST_F(RealWindow, AnUntickedCheckboxIsADarkBoxAndATickedOneTakesTheAccentColour) {
+  const std::string shot = (home_ / "checkboxes.png").string();
+  const fs::path where = home_ / "shot.js";
+  std::ofstream(where) << "const SHOT = " << json(shot).dump() << ";\n";
+  auto run = probe({"checkboxes", "--script", where.string(), "--script", kCheckboxes});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& p = run.report["page"];
+  ASSERT_EQ(p["captured"], true) << run.report.dump();
+  std::unique_ptr<GdkPixbuf, void (*)(gpointer)> pixbuf(gdk_pixbuf_new_from_file(shot.c_str(), nullptr), g_object_unref);
+  ASSERT_TRUE(pixbuf);
+  const auto width = [](const json& b) { return b[2].get<double>() - b[0].get<double>(); };
+  const auto height = [](const json& b) { return b[3].get<double>() - b[1].get<double>(); };
+  EXPECT_EQ(width(p["off"]), width(p["on"])) << p.dump();
+  EXPECT_EQ(height(p["off"]), height(p["on"])) << p.dump();
+
+  const Inside off = inside(pixbuf.get(), p["off"]);
+  EXPECT_LT(off.brightest, 0x60) << "no light pixel inside the unticked box: " << p.dump();
+  const Inside card = inside(pixbuf.get(), json::array({p["off"][0].get<double>() - 16, p["off"][1], p["off"][0], p["off"][3]}));
+  EXPECT_GT(off.mean[0] - card.mean[0], 20) << "the box stands out from the card it lies on";
+
+  const Inside on = inside(pixbuf.get(), p["on"]);
+  EXPECT_GT(on.mean[2], on.mean[1] + 40) << "violet: far more blue than green";
+  EXPECT_GT(on.mean[0], on.mean[1] + 20) << "violet: more red than green";
+}
+
+}  // namespace
