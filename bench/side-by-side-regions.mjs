@@ -52,6 +52,36 @@ export function joinNear(marked, width, gap) {
   return regions;
 }
 
+// Offsets [dx, dy] within `reach`, nearest first.
+function offsets(reach) {
+  const all = [];
+  for (let dy = -reach; dy <= reach; dy++) for (let dx = -reach; dx <= reach; dx++) if (dx || dy) all.push([dx, dy]);
+  return all.sort((p, q) => Math.abs(p[0]) + Math.abs(p[1]) - Math.abs(q[0]) - Math.abs(q[1]));
+}
+
+// Whether a region of `a` shows what `b` shows a few pixels away: the nearest offset
+// [dx, dy] (b's pixel at x + dx, y + dy against a's at x, y) under which at most 3 % of
+// the box's pixels differ by more than 40 in a channel, else null. Such a region is
+// the same drawing laid out elsewhere, not drawn differently.
+export function movedBy(a, b, r, reach = 8) {
+  const limit = Math.max(4, Math.floor(r.w * r.h * 0.03));
+  const { width, height } = a;
+  for (const [dx, dy] of offsets(reach)) {
+    let differ = 0;
+    for (let y = r.y; y < r.y + r.h && differ <= limit; y++) {
+      for (let x = r.x; x < r.x + r.w && differ <= limit; x++) {
+        const bx = x + dx, by = y + dy;
+        if (bx < 0 || by < 0 || bx >= width || by >= height) { differ++; continue; }
+        const i = (y * width + x) * 4, j = (by * width + bx) * 4;
+        if (Math.abs(a.data[i] - b.data[j]) > 40 || Math.abs(a.data[i + 1] - b.data[j + 1]) > 40
+          || Math.abs(a.data[i + 2] - b.data[j + 2]) > 40) differ++;
+      }
+    }
+    if (differ <= limit) return [dx, dy];
+  }
+  return null;
+}
+
 // The smallest laid-out element (of Chromium's layout, { name, r: [x, y, w, h] }) that
 // holds the region's middle: what a reader looks for in the picture.
 export function regionLabel(region, layout) {

@@ -6,9 +6,9 @@
 // The window opens maximized under openbox, which this starts; on that screen its view
 // is about 1440x900, and Chromium's viewport takes the view's size, whatever it is.
 // Writes test-artifacts/side-by-side/: window/ and chromium/ (the captures), diff/ (per
-// view: the window, Chromium and the differing pixels in red, regions boxed in magenta),
-// report.txt and report.json (each region's box, its differing pixels and the smallest
-// element of Chromium's layout at its middle).
+// view: the window, Chromium and the differing pixels in red, regions boxed), report.txt
+// and report.json (each region's box, its differing pixels, the smallest element of
+// Chromium's layout at its middle, and whether it is the same drawing moved).
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -19,7 +19,7 @@ import { launchChromium } from '../tests/page/e2e/bench/browser.mjs';
 import { configuredScript } from '../tests/page/e2e/desktop-script/harness.mjs';
 import { REPO } from '../tests/page/e2e/bench/paths.mjs';
 import { startServer } from '../tests/page/e2e/bench/server.mjs';
-import { diffRegions, regionLabel } from './side-by-side-regions.mjs';
+import { diffRegions, movedBy, regionLabel } from './side-by-side-regions.mjs';
 
 const args = process.argv.slice(2);
 const flag = (name, def) => { const i = args.indexOf(name); return i >= 0 ? args.splice(i, 2)[1] : def; };
@@ -140,7 +140,8 @@ async function captureChromium(dir, size) {
 const readPng = (path) => PNG.sync.read(readFileSync(path));
 
 // The window's picture, Chromium's, and Chromium's dimmed with the differing pixels in
-// red, side by side, each with the regions boxed.
+// red, side by side, each with the regions boxed: magenta where the two draw differently,
+// cyan where the same drawing only lies a few pixels apart.
 function diffPicture(a, b, regions) {
   const gap = 16, { width, height } = a;
   const out = new PNG({ width: width * 3 + gap * 2, height });
@@ -164,10 +165,12 @@ function diffPicture(a, b, regions) {
       if (d > 24) out.data.set([255, 40, 40, 255], (y * out.width + (width + gap) * 2 + x) * 4);
     }
   }
-  const dot = (x, y) => { if (x >= 0 && y >= 0 && x < out.width && y < out.height) out.data.set([255, 0, 255, 255], (y * out.width + x) * 4); };
+  let colour;
+  const dot = (x, y) => { if (x >= 0 && y >= 0 && x < out.width && y < out.height) out.data.set(colour, (y * out.width + x) * 4); };
   for (let p = 0; p < 3; p++) {
     const ox = p * (width + gap);
     for (const r of regions) {
+      colour = r.moved ? [0, 220, 255, 255] : [255, 0, 255, 255];
       for (let t = -2; t < 0; t++) {
         for (let x = r.x + t; x <= r.x + r.w - t; x++) { dot(ox + x, r.y + t); dot(ox + x, r.y + r.h - 1 - t); }
         for (let y = r.y + t; y <= r.y + r.h - t; y++) { dot(ox + r.x + t, y); dot(ox + r.x + r.w - 1 - t, y); }
@@ -180,7 +183,8 @@ function diffPicture(a, b, regions) {
 function compare(name, layout) {
   const a = readPng(join(OUT, 'window', name + '.png'));
   const b = readPng(join(OUT, 'chromium', name + '.png'));
-  const regions = diffRegions(a, b, { minPixels: MIN_PIXELS }).map((r) => ({ ...r, at: regionLabel(r, layout || []) }));
+  const regions = diffRegions(a, b, { minPixels: MIN_PIXELS })
+    .map((r) => ({ ...r, at: regionLabel(r, layout || []), moved: movedBy(a, b, r) }));
   writeFileSync(join(OUT, 'diff', name + '.png'), diffPicture(a, b, regions));
   return regions;
 }
@@ -205,8 +209,12 @@ const report = {};
 const lines = [`side by side at ${real.size.join('x')}, regions of at least ${MIN_PIXELS} differing pixels`];
 for (const name of real.shots) {
   report[name] = compare(name, chromium.layouts[name]);
-  lines.push(`${name}: ${report[name].length} region(s)`);
-  for (const r of report[name]) lines.push(`  ${r.w}x${r.h} at ${r.x},${r.y}: ${r.pixels} px  ${r.at}`);
+  const drawn = report[name].filter((r) => !r.moved);
+  lines.push(`${name}: ${drawn.length} region(s) drawn differently, ${report[name].length - drawn.length} moved`);
+  for (const r of [...drawn, ...report[name].filter((r) => r.moved)]) {
+    const moved = r.moved ? `  (moved ${r.moved.map((d) => (d > 0 ? '+' : '') + d).join(',')})` : '';
+    lines.push(`  ${r.w}x${r.h} at ${r.x},${r.y}: ${r.pixels} px  ${r.at}${moved}`);
+  }
 }
 writeFileSync(join(OUT, 'report.json'), JSON.stringify(report, null, 1));
 writeFileSync(join(OUT, 'report.txt'), lines.join('\n') + '\n');

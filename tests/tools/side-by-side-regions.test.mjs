@@ -1,8 +1,9 @@
 // The side-by-side tool's regions: which differing pixels make one region, its box
-// and count, what is too small to report, and the element named for a region.
+// and count, what is too small to report, whether it is the same drawing moved, and the
+// element named for a region.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { diffRegions, regionLabel } from '../../bench/side-by-side-regions.mjs';
+import { diffRegions, movedBy, regionLabel } from '../../bench/side-by-side-regions.mjs';
 
 // A dark 64x48 picture, with the given rectangles [x, y, w, h] painted light.
 function picture(rects = [], width = 64, height = 48) {
@@ -39,6 +40,21 @@ test('a slight change of colour is no difference; pictures of different sizes ar
   for (let i = 0; i < nudged.data.length; i += 4) nudged.data[i] += 2;
   assert.deepEqual(diffRegions(picture(), nudged), []);
   assert.throws(() => diffRegions(picture(), picture([], 64, 40)), /sizes differ: 64x48 and 64x40/);
+});
+
+test('a region whose drawing lies a few pixels apart is told from one drawn differently', () => {
+  const cases = [
+    { name: 'moved down 3 px', a: [[10, 10, 12, 6]], b: [[10, 13, 12, 6]], want: [0, 3] },
+    { name: 'moved left 2 and up 1', a: [[20, 20, 9, 9]], b: [[18, 19, 9, 9]], want: [-2, -1] },
+    { name: 'a bar against a frame around it', a: [[10, 10, 12, 6]],
+      b: [[10, 10, 12, 1], [10, 15, 12, 1], [10, 10, 1, 6], [21, 10, 1, 6]], want: null },
+    { name: 'moved further than the reach', a: [[10, 10, 6, 6]], b: [[10, 30, 6, 6]], want: null },
+  ];
+  for (const c of cases) {
+    const a = picture(c.a), b = picture(c.b);
+    const [region] = diffRegions(a, b, { gap: 24, minPixels: 1 });
+    assert.deepEqual(movedBy(a, b, region), c.want, c.name);
+  }
 });
 
 test('a region is named for the smallest laid-out element that holds its middle', () => {
