@@ -90,6 +90,10 @@ await until('the MP3 run', () => !busy && $('res').querySelectorAll('.item').len
 document.activeElement.blur();
 top();
 await show('speech-results');
+// The newest row's waveform drawn from varied peaks, two fifths played (the fakes'
+// audio is one steady tone, whose bars are all alike).
+drawWave(one('#res .item canvas'), Array.from({ length: 110 }, (_, i) => 0.1 + 0.85 * Math.abs(Math.sin(i / 6))), 0.4);
+await show('speech-waveform');
 // A button with the keyboard's focus (no pointer has pressed anything yet).
 $('pickVoice').focus();
 await show('speech-focus');

@@ -40,9 +40,11 @@ function firstLine(stream) {
   });
 }
 
+// A window that never gets to the studio is ended after three minutes, and its run
+// reported as failed.
 function run(cmd, argv, opts) {
   return new Promise((ok) => {
-    const child = spawn(cmd, argv, { ...opts, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(cmd, argv, { ...opts, stdio: ['ignore', 'pipe', 'pipe'], timeout: 180000 });
     let out = '', err = '';
     child.stdout.on('data', (d) => { out += d; });
     child.stderr.on('data', (d) => { err += d; });

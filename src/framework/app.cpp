@@ -2,6 +2,7 @@
 
 #include "framework/data_folder.h"
 #include "framework/downloads.h"
+#include "framework/drag_out_handover.h"
 #include "framework/fault.h"
 #include "framework/gobject_ptr.h"
 #include "framework/private_scheme.h"
@@ -85,14 +86,17 @@ void App::run() {
       return G_SOURCE_CONTINUE;
     }, nullptr);
   gtk_main();
-  // The files of the window's drags go with the program.
+  // Drag-out files that never left the window go with the program; dragged ones stay.
   drag_out_.reset();
   // Work still running on other threads (a relay exchange, say) ends with the process.
   std::fflush(nullptr);
   ::_exit(0);
 }
 
-void App::add_window(const std::string& label, WebKitWebView* view) { windows_[label] = view; }
+void App::add_window(const std::string& label, WebKitWebView* view) {
+  windows_[label] = view;
+  mark_handed_drag_out_files(view, *drag_out_);
+}
 
 void App::remove_window(const std::string& label) {
   windows_.erase(label);

@@ -6,6 +6,10 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+
 namespace fw {
 
 namespace {
@@ -47,18 +51,34 @@ bool from_private_origin(WebKitURISchemeRequest* request, const PrivateOrigin& o
   return !from || origin.text() == from;
 }
 
+// A decimal header of a slice; none when missing or not a plain number.
+std::optional<std::uint64_t> number_header(WebKitURISchemeRequest* request, const char* name) {
+  const char* text = header(request, name);
+  guint64 n = 0;
+  if (!text || !g_ascii_string_to_unsigned(text, 10, 0, G_MAXINT64, &n, nullptr)) return std::nullopt;
+  return n;
+}
+
+// One slice of a drag-out file, written off the main thread; the request is answered
+// when it is written: with the file's address after the last slice, empty before.
 void answer_drag_out(WebKitURISchemeRequest* request, const PrivateServing& serving, std::string_view rest) {
   const char* key = header(request, "X-Fw-Key");
   if (!from_private_origin(request, serving.origin) || !key || !keys_match(key, serving.bridge_key))
     return finish(request, 403, "drag-out files are for the application's own pages", "text/plain");
+  // An empty body comes as none.
   auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!body) body = adopt(g_memory_input_stream_new());
   const auto slash = rest.find('/');
-  if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "PUT") != 0 || !body ||
-      slash == std::string_view::npos)
-    return finish(request, 400, "drag-out: PUT <slot>/<name> with the bytes", "text/plain");
-  auto uri = serving.drag_out->put(percent_decode(rest.substr(0, slash)), percent_decode(rest.substr(slash + 1)), body.get());
-  if (!uri.ok()) return finish(request, 500, uri.error().debug, "text/plain");
-  finish(request, 200, uri.value(), "text/uri-list");
+  const auto offset = number_header(request, "X-Fw-Offset"), size = number_header(request, "X-Fw-Size");
+  if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "PUT") != 0 || slash == std::string_view::npos ||
+      !offset || !size)
+    return finish(request, 400, "drag-out: PUT <slot>/<name> with X-Fw-Offset, X-Fw-Size and the bytes", "text/plain");
+  DragOutSlice slice{percent_decode(rest.substr(0, slash)), percent_decode(rest.substr(slash + 1)), *offset, *size};
+  std::shared_ptr<WebKitURISchemeRequest> pending(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), g_object_unref);
+  serving.drag_out->receive(std::move(slice), body.get(), [pending](Expected<std::string> uri) {
+    if (!uri.ok()) return finish(pending.get(), 500, uri.error().debug, "text/plain");
+    finish(pending.get(), 200, std::move(uri.value()), "text/uri-list");
+  });
 }
 
 void answer(WebKitURISchemeRequest* request, gpointer data) {

@@ -1,17 +1,23 @@
 #include "framework/drag_out_files.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 class DragOut : public ::testing::Test {
  protected:
@@ -21,75 +27,208 @@ class DragOut : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(parent_); }
 
-  static fw::Expected<std::string> put(fw::DragOutFiles& files, const char* slot, const char* name,
-                                       const std::string& bytes) {
+  // One slice as the page sends it, answered once written (the main loop runs meanwhile).
+  static fw::Expected<std::string> slice(fw::DragOutFiles& files, const char* slot, const char* name,
+                                         std::uint64_t offset, std::uint64_t size, const std::string& bytes) {
     GInputStream* in = g_memory_input_stream_new_from_data(g_memdup2(bytes.data(), bytes.size()),
                                                            static_cast<gssize>(bytes.size()), g_free);
-    auto uri = files.put(slot, name, in);
+    std::optional<fw::Expected<std::string>> answer;
+    files.receive({slot, name, offset, size}, in, [&answer](fw::Expected<std::string> a) { answer.emplace(std::move(a)); });
     g_object_unref(in);
-    return uri;
+    while (!answer) g_main_context_iteration(nullptr, TRUE);
+    return *answer;
+  }
+  // A whole file in slices of `step` bytes; answers the last answer.
+  static fw::Expected<std::string> put(fw::DragOutFiles& files, const char* slot, const char* name,
+                                       const std::string& bytes, size_t step = 3) {
+    for (size_t offset = 0;; offset += step) {
+      auto answer = slice(files, slot, name, offset, bytes.size(), bytes.substr(offset, step));
+      if (!answer.ok() || offset + step >= bytes.size()) return answer;
+    }
+  }
+  static std::string path_of(const std::string& uri) {
+    gchar* p = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+    std::string path = p ? p : "";
+    g_free(p);
+    return path;
   }
   static std::string read(const std::string& uri) {
-    gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
-    std::ifstream in(path, std::ios::binary);
-    g_free(path);
+    std::ifstream in(path_of(uri), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+  // A folder as an ended instance leaves it, with its lock file (held by nobody).
+  fs::path ended_instance(const std::string& id) {
+    fs::create_directories(parent_ / id);
+    std::ofstream(parent_ / (id + ".lock"));
+    return parent_ / id;
+  }
+  static void file(const fs::path& path, const std::string& bytes = "audio") {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static void dragged(const fs::path& mark, std::chrono::hours ago) {
+    file(mark, "");
+    fs::last_write_time(mark, fs::file_time_type::clock::now() - ago);
   }
 
   fs::path parent_;
 };
 
-TEST_F(DragOut, AFileHoldsTheBytesUnderItsNameAndASlotsNewFileReplacesTheOld) {
+TEST_F(DragOut, AFileTakesItsNameOnlyOnceItsLastSliceIsIn) {
   fw::DragOutFiles files(parent_.string());
-  auto first = put(files, "row1", "Sonnelo_A_01.wav", std::string("RIFF\0\x01\xff", 7));
-  ASSERT_TRUE(first.ok()) << first.error().debug;
-  EXPECT_EQ(first.value(), "file://" + files.folder() + "/row1/Sonnelo_A_01.wav");
-  EXPECT_EQ(read(first.value()), std::string("RIFF\0\x01\xff", 7));
+  const std::string bytes("RIFF\0\x01\xff tail", 12);
+  for (size_t offset = 0; offset < 8; offset += 4) {
+    auto answer = slice(files, "row1", "Sonnelo_A_01.wav", offset, bytes.size(), bytes.substr(offset, 4));
+    ASSERT_TRUE(answer.ok()) << answer.error().debug;
+    EXPECT_EQ(answer.value(), "") << "no address before the file is complete";
+    for (const auto& entry : fs::recursive_directory_iterator(files.folder()))
+      EXPECT_NE(entry.path().filename(), "Sonnelo_A_01.wav") << "a partial file under the name a drop target gets";
+  }
+  auto last = slice(files, "row1", "Sonnelo_A_01.wav", 8, bytes.size(), bytes.substr(8));
+  ASSERT_TRUE(last.ok()) << last.error().debug;
+  EXPECT_EQ(fs::path(path_of(last.value())).filename(), "Sonnelo_A_01.wav");
+  EXPECT_EQ(last.value().rfind("file://" + files.folder() + "/", 0), 0u) << last.value();
+  EXPECT_EQ(read(last.value()), bytes);
   EXPECT_EQ(fs::status(files.folder()).permissions() & fs::perms::all, fs::perms::owner_all);
 
-  auto other = put(files, "row2", "Sonnelo_B_02.mp3", "ID3");
-  auto again = put(files, "row1", "Sonnelo_A_01.mp3", "new audio");
-  ASSERT_TRUE(again.ok());
-  EXPECT_FALSE(fs::exists(files.folder() + "/row1/Sonnelo_A_01.wav")) << "the replaced audio's file is gone";
-  EXPECT_EQ(read(again.value()), "new audio");
-  EXPECT_EQ(read(other.value()), "ID3");
-
-  files.remove_all();
-  EXPECT_FALSE(fs::exists(files.folder()));
+  auto empty = put(files, "row2", "Leer.wav", "");
+  ASSERT_TRUE(empty.ok()) << empty.error().debug;
+  EXPECT_TRUE(fs::is_regular_file(path_of(empty.value())));
+  EXPECT_EQ(fs::file_size(path_of(empty.value())), 0u);
 }
 
-TEST_F(DragOut, NamesStayInsideTheSlotAndBadSlotsAreRefused) {
+TEST_F(DragOut, ASliceThatDoesNotFollowTheWrittenBytesIsRefusedAndTheFileGoesOn) {
+  fw::DragOutFiles files(parent_.string());
+  ASSERT_TRUE(slice(files, "row1", "a.wav", 0, 12, "0123").ok());
+  struct Case {
+    const char* what;
+    const char* slot;
+    const char* name;
+    std::uint64_t offset, size;
+  };
+  for (const Case& c : {Case{"overlapping", "row1", "a.wav", 2, 12}, Case{"leaving a gap", "row1", "a.wav", 8, 12},
+                        Case{"of another size", "row1", "a.wav", 4, 13}, Case{"of another name", "row1", "b.wav", 4, 12},
+                        Case{"of a slot never started", "row2", "a.wav", 4, 12},
+                        Case{"past the end", "row1", "a.wav", 13, 12}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(slice(files, c.slot, c.name, c.offset, c.size, "4567").ok());
+  }
+  ASSERT_TRUE(slice(files, "row1", "a.wav", 4, 12, "4567").ok());
+  auto done = slice(files, "row1", "a.wav", 8, 12, "89ab");
+  ASSERT_TRUE(done.ok()) << done.error().debug;
+  EXPECT_EQ(read(done.value()), "0123456789ab");
+}
+
+TEST_F(DragOut, MoreBytesThanAnnouncedDropTheFile) {
+  fw::DragOutFiles files(parent_.string());
+  ASSERT_TRUE(slice(files, "row1", "a.wav", 0, 6, "012").ok());
+  EXPECT_FALSE(slice(files, "row1", "a.wav", 3, 6, "3456").ok());
+  EXPECT_TRUE(fs::is_empty(files.folder())) << "nothing of it is left";
+  EXPECT_FALSE(slice(files, "row1", "a.wav", 3, 6, "345").ok()) << "it must start again";
+}
+
+TEST_F(DragOut, NamesStayInsideTheFolderAndBadSlotsAreRefused) {
   fw::DragOutFiles files(parent_.string());
   auto sneaky = put(files, "row1", "../../escape.wav", "x");
   ASSERT_TRUE(sneaky.ok());
-  EXPECT_EQ(sneaky.value(), "file://" + files.folder() + "/row1/_.._escape.wav");
+  EXPECT_EQ(fs::path(path_of(sneaky.value())).parent_path().parent_path(), fs::path(files.folder()));
+  EXPECT_EQ(fs::path(path_of(sneaky.value())).filename(), "_.._escape.wav");
   for (const char* slot : {"", "..", "a/b", "row 1", "x%2F"}) {
     SCOPED_TRACE(slot);
     EXPECT_FALSE(put(files, slot, "a.wav", "x").ok());
   }
 }
 
-TEST_F(DragOut, FoldersOfEndedProcessesAreRemovedAtTheStart) {
-  fs::create_directories(parent_ / "999999999");  // no such process
-  fs::create_directories(parent_ / "1");           // init runs on
-  fs::create_directories(parent_ / "notes");       // not a process's
+TEST_F(DragOut, ASlotsNewFileReplacesTheOldUnlessTheOldWasDragged) {
   fw::DragOutFiles files(parent_.string());
-  EXPECT_FALSE(fs::exists(parent_ / "999999999"));
-  EXPECT_TRUE(fs::exists(parent_ / "1"));
-  EXPECT_TRUE(fs::exists(parent_ / "notes"));
+  auto first = put(files, "row1", "Sonnelo_A_01.wav", "first");
+  auto second = put(files, "row1", "Sonnelo_A_01.mp3", "second");
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_FALSE(fs::exists(path_of(first.value()))) << "the replaced audio's file is gone";
+  files.mark_dragged(second.value());
+  auto third = put(files, "row1", "Sonnelo_A_01.wav", "third");
+  ASSERT_TRUE(third.ok());
+  EXPECT_NE(third.value(), second.value());
+  EXPECT_EQ(read(second.value()), "second") << "a program may have linked the dragged file";
+  EXPECT_EQ(read(third.value()), "third");
 }
 
-TEST_F(DragOut, TheDestructorRemovesTheFiles) {
-  std::string folder;
+TEST_F(DragOut, AtTheEndUndraggedFilesGoAndDraggedOnesStay) {
+  std::string kept, gone, folder;
+  {
+    fw::DragOutFiles files(parent_.string());
+    kept = put(files, "row1", "Sonnelo_A_01.wav", "kept").value();
+    gone = put(files, "row2", "Sonnelo_B_02.wav", "gone").value();
+    folder = files.folder();
+    // Addresses that are not one of its finished files mark nothing.
+    for (const std::string& other :
+         {gone + "x", "file://" + folder + "/2/../2/Sonnelo_B_02.wav", "file://" + folder + "/2",
+          "file://" + parent_.string() + "/x/2/Sonnelo_B_02.wav", std::string("https://example.org/2/x.wav")})
+      files.mark_dragged(other);
+    files.mark_dragged(kept);
+  }
+  EXPECT_EQ(read(kept), "kept");
+  EXPECT_FALSE(fs::exists(path_of(gone)));
+  // The next start leaves a fresh dragged file of an ended instance alone too.
+  fw::DragOutFiles next(parent_.string());
+  EXPECT_EQ(read(kept), "kept");
+}
+
+TEST_F(DragOut, WithNothingDraggedTheInstanceLeavesNothing) {
   {
     fw::DragOutFiles files(parent_.string());
     ASSERT_TRUE(put(files, "row1", "a.wav", "x").ok());
-    folder = files.folder();
-    ASSERT_TRUE(fs::exists(folder));
   }
-  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::is_empty(parent_)) << "neither folder nor lock";
+}
+
+TEST_F(DragOut, TwoInstancesKeepApartAndNeitherTouchesTheOther) {
+  fw::DragOutFiles one(parent_.string());
+  auto a = put(one, "row1", "Sonnelo_A_01.wav", "one");
+  fw::DragOutFiles two(parent_.string());  // its start-up sweep finds the first one's folder locked
+  auto b = put(two, "row1", "Sonnelo_A_01.wav", "two");
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_NE(one.folder(), two.folder());
+  EXPECT_EQ(read(a.value()), "one");
+  EXPECT_EQ(read(b.value()), "two");
+}
+
+TEST_F(DragOut, AFolderWhoseLockIsHeldIsNeverTouched) {
+  // Named as a process id that does not exist here, as an instance in another PID
+  // namespace may be: only the lock tells that it runs.
+  const fs::path folder = ended_instance("999999999");
+  file(folder / "1/Sonnelo_A_01.wav");
+  file(folder / "2.part");
+  const int held = ::open((parent_ / "999999999.lock").c_str(), O_RDWR);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  { fw::DragOutFiles files(parent_.string()); }
+  EXPECT_TRUE(fs::exists(folder / "1/Sonnelo_A_01.wav"));
+  EXPECT_TRUE(fs::exists(folder / "2.part"));
+  ::close(held);
+}
+
+TEST_F(DragOut, EndedInstancesLoseUndraggedFilesAndDraggedOnesAfterThirtyDays) {
+  const fs::path ended = ended_instance("3b0d2c1e");
+  file(ended / "1/never-dragged.wav");
+  file(ended / "2/dragged-yesterday.wav");
+  dragged(ended / "2.dragged", 24h);
+  file(ended / "3/dragged-long-ago.wav");
+  dragged(ended / "3.dragged", 31 * 24h);
+  file(ended / "4.part");
+  dragged(ended / "5.dragged", 1h);  // its file is gone already
+  const fs::path expired = ended_instance("77aa");
+  file(expired / "1/dragged-long-ago.wav");
+  dragged(expired / "1.dragged", 31 * 24h);
+  file(parent_ / "4242/row1/Sonnelo_A_01.wav");  // an earlier version's folder, without a lock
+
+  fw::DragOutFiles files(parent_.string());
+  std::set<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(parent_))
+    left.insert(fs::relative(entry.path(), parent_).string());
+  EXPECT_EQ(left, (std::set<std::string>{"3b0d2c1e.lock", "3b0d2c1e", "3b0d2c1e/2", "3b0d2c1e/2/dragged-yesterday.wav",
+                                         "3b0d2c1e/2.dragged"}));
 }
 
 }  // namespace

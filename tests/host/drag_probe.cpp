@@ -6,7 +6,9 @@
 //   drag_probe <scenario>
 #include "app/host_main.h"
 #include "app/main_window.h"
+#include "framework/drag_out_files.h"
 #include "framework/fault.h"
+#include "framework/gobject_ptr.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -53,6 +55,15 @@ const std::string kFixtureZone = std::string(kFilesOf) + R"JS(
   document.body.appendChild(zone);
   return __rect(zone);)JS";
 
+// What a row offers a drop target as text/uri-list when a drag starts now.
+constexpr const char* kOffer = R"JS(
+  window.__offer = (row) => {
+    const dt = new DataTransfer();
+    row.dispatchEvent(new DragEvent('dragstart', { dataTransfer: dt, bubbles: true }));
+    return dt.getData('text/uri-list');
+  };
+)JS";
+
 const std::map<std::string, Scenario> kScenarios = {
     // Stored for the next run, which then shows the studio rather than the setup screen.
     {"store-key", {R"JS(
@@ -93,12 +104,16 @@ const std::map<std::string, Scenario> kScenarios = {
       await new Promise((ok) => setTimeout(ok, 1000));
       return { list: [...$('cList').querySelectorAll('span')].map((s) => s.textContent), message: $('cmsg').textContent,
                over: $('cDrop').classList.contains('over') };)JS"}},
-    {"drag-out", {std::string(kFilesOf) + R"JS(
+    // Two rows, the first to be dragged out; each offers its file once it is complete.
+    {"drag-out", {std::string(kFilesOf) + kOffer + R"JS(
       // A WAV as the page makes it: 0.5 s of a rising tone at 16 kHz.
       const pcm = new Int16Array(8000).map((_, i) => Math.round(8000 * Math.sin(i * i / 4000)));
       const blob = wavFromPCM(pcm, 16000, 1);
       window.__made = await __filesOf([blob]);
       const row = await addResult({ blob }, 'Hallo aus dem Test der Zieh-Funktion', 'Erzähler', 'Testmodell');
+      const left = await addResult({ blob }, 'Diese Zeile bleibt liegen', 'Erzähler', 'Testmodell');
+      await __until(() => __offer(row) && __offer(left), 15000);
+      window.__left = __offer(left);
       window.__ended = false;
       window.__offered = null;
       row.addEventListener('dragend', () => { window.__ended = true; });
@@ -107,9 +122,26 @@ const std::map<std::string, Scenario> kScenarios = {
       return __rect(row);)JS", R"JS(
       await __until(() => __ended, 15000);
       // Only the bridge's own requests may write drag-out files.
-      const put = async (headers) => (await fetch('/.fw-drag-out/row9/x.wav', { method: 'PUT', headers, body: new Uint8Array(4) })).status;
+      const put = async (key) => (await fetch('/.fw-drag-out/row9/x.wav', {
+        method: 'PUT', headers: { ...key, 'X-Fw-Offset': '0', 'X-Fw-Size': '4' }, body: new Uint8Array(4) })).status;
       const forged = [await put({}), await put({ 'X-Fw-Key': '0'.repeat(32) })];
-      return { ended: __ended, made: __made[0], offered: __offered, forged };)JS"}},
+      return { ended: __ended, made: __made[0], offered: __offered, left: __left, forged };)JS"}},
+    // Rows of sizes around the edges of the slices the page sends, and an empty file
+    // (which the engine cannot decode into a row); the probe adds what the host wrote
+    // for each, as the files go with the probe.
+    {"drag-out-sizes", {std::string(kFilesOf) + kOffer + "const S = " + std::to_string(fw::kDragOutSlice) + ";" + R"JS(
+      const rows = [];
+      for (const size of [1, S - 1, S, S + 1, 2 * S + 1]) {
+        const bytes = new Uint8Array(size).map((_, i) => (i * 31 + (i >> 12)) & 255);
+        const blob = new Blob([bytes], { type: 'audio/wav' });
+        const row = await addResult({ blob }, 'Bytes ' + size, 'Erzähler', 'T');
+        rows.push({ size, sha256: (await __filesOf([blob]))[0].sha256, row, name: resultBase('Erzähler', 'Bytes ' + size, counter) + '.wav' });
+      }
+      await __until(() => rows.every((r) => __offer(r.row)), 30000);
+      const empty = new Blob([]);
+      rows.push({ size: 0, sha256: (await __filesOf([empty]))[0].sha256, name: 'Leer.wav',
+                  offered: await __fwBridge.dragOutFile('empty', 'Leer.wav', empty).catch((e) => e.message) });
+      return { rows: rows.map(({ size, sha256, row, name, offered }) => ({ size, sha256, name, offered: row ? __offer(row) : offered })) };)JS", ""}},
 };
 
 std::string scenario_name;
@@ -150,11 +182,24 @@ std::string resident_kib(const char* field) {
   return "";
 }
 
+// Each row of the report with the file that the host wrote at its offered address.
+nlohmann::json with_files(nlohmann::json report) {
+  if (!report.contains("rows")) return report;
+  for (auto& row : report["rows"]) {
+    fw::GCharPtr path(g_filename_from_uri(row.value("offered", "").c_str(), nullptr, nullptr));
+    std::ifstream in(path ? path.get() : "", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fw::GCharPtr sum(g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
+    if (path) row["file"] = {{"path", path.get()}, {"size", in.is_open() ? static_cast<long long>(bytes.size()) : -1}, {"sha256", sum.get()}};
+  }
+  return report;
+}
+
 void on_studio_ready(fw::App& app) {
   const Scenario& scenario = kScenarios.at(scenario_name);
   run_in_page(app, scenario.prepare, [&app, &scenario](const std::string& rect_json) {
     auto rect = nlohmann::json::parse(rect_json, nullptr, false);
-    if (!rect.contains("x")) return finish(app, rect_json);
+    if (!rect.contains("x")) return finish(app, with_files(std::move(rect)).dump());
     GtkWidget* view = GTK_WIDGET(app.web_view("main"));
     int ox = 0, oy = 0;
     gdk_window_get_origin(gtk_widget_get_window(view), &ox, &oy);

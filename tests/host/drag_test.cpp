@@ -77,6 +77,16 @@ class RealDrags : public WithWindowManager {
     std::ofstream(path, std::ios::binary) << bytes;
     return uri(path);
   }
+  static fs::path path_of(const json& uri) {
+    gchar* p = g_filename_from_uri(uri.is_string() ? uri.get<std::string>().c_str() : "", nullptr, nullptr);
+    fs::path path = p ? p : "";
+    g_free(p);
+    return path;
+  }
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   static std::string uri(const fs::path& path) {
     gchar* u = g_filename_to_uri(path.c_str(), nullptr, nullptr);
     std::string s = u;
@@ -187,15 +197,11 @@ TEST_F(RealDrags, RecordingsDroppedOnCloningJoinItsList) {
   EXPECT_EQ(report["over"], false);
 }
 
-TEST_F(RealDrags, AResultRowDragsOutAsARealFileThatGoesWithTheProgram) {
+TEST_F(RealDrags, AResultRowDragsOutAsARealFileThatStaysWhileAnUndraggedOneGoes) {
   run_probe("store-key");  // so the studio shows its views, not the setup screen
   ChildProcess probe({DRAG_PROBE, "drag-out"}, env());
   auto row = point_of(probe.line(60));
   ASSERT_TRUE(row) << "the probe showed no result row";
-  const fs::path folder = home_ / "data/de.ferrowind.sonnelo/drag-out" / std::to_string(probe.pid());
-  const fs::path staged = folder / "row1/Sonnelo_Erzahler_Hallo_aus_dem_Test_der_01.wav";
-  for (int i = 0; i < 100 && !fs::exists(staged); ++i) g_usleep(50 * 1000);
-  ASSERT_TRUE(fs::exists(staged)) << "no file for the row before the drag";
   ChildProcess target({DRAG_PEER, "target", "40", "820"}, env());
   auto to = point_of(target.line(20));
   ASSERT_TRUE(to) << "the file manager's window did not show";
@@ -207,25 +213,44 @@ TEST_F(RealDrags, AResultRowDragsOutAsARealFileThatGoesWithTheProgram) {
   ASSERT_TRUE(report.contains("made")) << report.dump();
   EXPECT_EQ(report["ended"], true);
   EXPECT_EQ(received["address"], report["offered"]) << "the drop target got the page's list";
-  EXPECT_EQ(received["address"], uri(staged));
   EXPECT_EQ(received["name"], "Sonnelo_Erzahler_Hallo_aus_dem_Test_der_01.wav");
   EXPECT_EQ(received["size"], report["made"]["size"]);
   EXPECT_EQ(received["sha256"], report["made"]["sha256"]) << "the row's bytes, unchanged";
   EXPECT_EQ(report["forged"], json({403, 403})) << "a page request without the bridge's key writes nothing";
-  EXPECT_FALSE(fs::exists(folder / "row9"));
-  EXPECT_FALSE(fs::exists(folder)) << "the file went with the program";
+  // The program has ended: a video editor that linked the file still finds it.
+  const fs::path dragged = path_of(received["address"]);
+  ASSERT_EQ(dragged.parent_path().parent_path().parent_path(), home_ / "data/de.ferrowind.sonnelo/drag-out");
+  EXPECT_EQ(sha256_of(read(dragged)), report["made"]["sha256"]);
+  const fs::path left = path_of(report["left"]);
+  EXPECT_EQ(left.filename(), "Sonnelo_Erzahler_Diese_Zeile_bleibt_liegen_02.wav");
+  EXPECT_FALSE(fs::exists(left)) << "the row never dragged took its file with it";
+  EXPECT_FALSE(fs::exists(left.parent_path()));
 }
 
-TEST_F(RealDrags, DragOutFilesGoAlsoWhenTheProgramIsAskedToEnd) {
+TEST_F(RealDrags, ARowsFileIsTheRowsAudioByteForByteAtSizesAroundTheSliceEdges) {
+  ChildProcess probe({DRAG_PROBE, "drag-out-sizes"}, env());
+  auto report = json::parse(probe.line(120).value_or(""), nullptr, false);
+  EXPECT_EQ(probe.wait(30), 0);
+  ASSERT_TRUE(report.contains("rows")) << report.dump();
+  ASSERT_EQ(report["rows"].size(), 6u);
+  for (const json& row : report["rows"]) {
+    SCOPED_TRACE(row["size"].dump());
+    ASSERT_TRUE(row.contains("file")) << row.dump();
+    EXPECT_EQ(fs::path(row["file"]["path"].get<std::string>()).filename().string(), row["name"]) << "offered under its own name only";
+    EXPECT_EQ(row["file"]["size"], row["size"]);
+    EXPECT_EQ(row["file"]["sha256"], row["sha256"]);
+  }
+}
+
+TEST_F(RealDrags, UndraggedFilesGoAlsoWhenTheProgramIsAskedToEnd) {
   run_probe("store-key");
   ChildProcess probe({DRAG_PROBE, "drag-out"}, env());
-  ASSERT_TRUE(point_of(probe.line(60))) << "the probe showed no result row";
-  const fs::path folder = home_ / "data/de.ferrowind.sonnelo/drag-out" / std::to_string(probe.pid());
-  for (int i = 0; i < 100 && !fs::exists(folder / "row1"); ++i) g_usleep(50 * 1000);
-  ASSERT_TRUE(fs::exists(folder / "row1"));
+  ASSERT_TRUE(point_of(probe.line(60))) << "the probe showed no result row";  // both rows' files are complete
+  const fs::path folder = home_ / "data/de.ferrowind.sonnelo/drag-out";
+  ASSERT_FALSE(fs::is_empty(folder));
   ::kill(probe.pid(), SIGTERM);  // as at a logout
   EXPECT_EQ(probe.wait(30), 0);
-  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::is_empty(folder)) << "neither the files nor the instance's folder and lock";
 }
 
 }  // namespace

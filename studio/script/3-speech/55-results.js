@@ -79,17 +79,24 @@ async function addResult(res, text, voice, model, opts = {}) {
   cv.addEventListener('click', (e) => seekRow(e, cv, pl, show));
 
   resultButtons(row, dl, res.blob, ext, base);
-  // In the desktop window the drag also names a real file holding the row's bytes:
-  // other programs there take a list of files, and the engine keeps DownloadURL to itself.
   let file = '';
-  const bridge = window.__fwBridge;
-  if (bridge && bridge.dragOutFile) bridge.dragOutFile('row' + n, base + '.' + ext, res.blob).then((u) => { file = u; }, () => {});
+  rowFile('row' + n, base + '.' + ext, res.blob).then((u) => { file = u; });
   row.addEventListener('dragstart', (e) => {
     const type = ext === 'wav' ? 'audio/wav' : 'audio/mpeg';
     try { e.dataTransfer.setData('DownloadURL', type + ':' + base + '.' + ext + ':' + url); } catch { /* drag goes on without a file */ }
     if (file) try { e.dataTransfer.setData('text/uri-list', file); } catch { /* nor this one */ }
   });
   return row;
+}
+
+// In the desktop window the drag also names a real file holding the row's bytes: other
+// programs there take a list of files, and the engine keeps DownloadURL to itself. The
+// address comes once the file is complete, so no drop ever gets a part of it; '' where
+// there is no such file.
+function rowFile(slot, name, blob) {
+  const bridge = window.__fwBridge;
+  if (!bridge || !bridge.dragOutFile) return Promise.resolve('');
+  return bridge.dragOutFile(slot, name, blob).catch(() => '');
 }
 
 async function seekRow(e, cv, pl, show) {

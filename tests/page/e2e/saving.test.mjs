@@ -68,6 +68,32 @@ test('drag-out carries the result itself under the row\'s name', async () => {
   assert.match(wav.url, /^blob:/);
 });
 
+test('in the desktop window the drag names the row\'s file only once the host has all of it', async () => {
+  // The host's side stands in: its file is complete when the test says so, or fails.
+  await s.page.evaluate(() => {
+    window.__staged = [];
+    window.__fwBridge = { dragOutFile: (slot, name, blob) => new Promise((done, fail) => __staged.push({ slot, name, blob, done, fail })) };
+    counter = 40;
+  });
+  const uriList = (title) => s.page.evaluate((title) => {
+    const dt = new DataTransfer();
+    rowByTitle(title).dispatchEvent(new DragEvent('dragstart', { dataTransfer: dt, bubbles: true }));
+    return [dt.getData('text/uri-list'), dt.getData('DownloadURL').split(':')[1]];
+  }, title);
+  try {
+    await addRow(s, 'mp3', { text: 'Datei bitte' });
+    await addRow(s, 'wav', { text: 'Geht schief' });
+    const staged = await s.page.evaluate(() => __staged.map((f) => [f.slot, f.name, f.blob === __t.mp3 || f.blob === __t.wav]));
+    assert.deepEqual(staged, [['row41', 'Sonnelo_Erzahler_Datei_bitte_41.mp3', true], ['row42', 'Sonnelo_Erzahler_Geht_schief_42.wav', true]]);
+    assert.deepEqual(await uriList('Datei bitte'), ['', 'Sonnelo_Erzahler_Datei_bitte_41.mp3'], 'nothing offered while it is written');
+    await s.page.evaluate(() => { __staged[0].done('file:///daten/41/Sonnelo_Erzahler_Datei_bitte_41.mp3'); __staged[1].fail(new Error('voll')); });
+    assert.deepEqual(await uriList('Datei bitte'), ['file:///daten/41/Sonnelo_Erzahler_Datei_bitte_41.mp3', 'Sonnelo_Erzahler_Datei_bitte_41.mp3']);
+    assert.deepEqual(await uriList('Geht schief'), ['', 'Sonnelo_Erzahler_Geht_schief_42.wav'], 'a failed file leaves the download drag');
+  } finally {
+    await s.page.evaluate(() => { delete window.__fwBridge; });
+  }
+});
+
 test('an undecodable MP3 still saves as MP3; its WAV fails with a message and saves nothing', async () => {
   await keep(s, 'junk', () => new Blob([new Uint8Array(100).fill(3)], { type: 'audio/mpeg' }));
   await addRow(s, 'junk', { text: 'Kaputt' });

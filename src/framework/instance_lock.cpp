@@ -1,0 +1,72 @@
+#include "framework/instance_lock.h"
+
+#include "framework/gobject_ptr.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fw {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+int UniqueFd::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void UniqueFd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+namespace {
+
+// Still the file at `path`: a sweep that took the lock between our open and our flock
+// has unlinked it, and a lock on an unlinked file guards nothing.
+bool still_linked(int fd, const std::string& path) {
+  struct stat held, named;
+  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+Expected<InstanceClaim> claim_instance_folder(const std::string& parent) {
+  if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
+    return Error{"cannot create " + parent + ": " + std::strerror(errno)};
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    GCharPtr id(g_uuid_string_random());
+    InstanceClaim claim{id.get(), parent + "/" + id.get(), parent + "/" + id.get() + ".lock", {}};
+    claim.lock = UniqueFd(::open(claim.lock_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!claim.lock) return Error{"cannot create " + claim.lock_path + ": " + std::strerror(errno)};
+    if (::flock(claim.lock.get(), LOCK_EX | LOCK_NB) != 0 || !still_linked(claim.lock.get(), claim.lock_path)) continue;
+    if (::mkdir(claim.folder.c_str(), 0700) != 0) {
+      const std::string why = std::strerror(errno);
+      ::unlink(claim.lock_path.c_str());
+      return Error{"cannot create " + claim.folder + ": " + why};
+    }
+    return claim;
+  }
+  return Error{"cannot claim a folder below " + parent + ": its locks keep being taken"};
+}
+
+UniqueFd lock_if_free(const std::string& lock_path) {
+  UniqueFd fd(::open(lock_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+  if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) fd.reset();
+  return fd;
+}
+
+}  // namespace fw
