@@ -9,7 +9,7 @@ PACKAGES="
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libcurl4-openssl-dev zlib1g-dev libxtst-dev libfontconfig-dev
   nlohmann-json3-dev googletest libgtest-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  xvfb xauth openbox x11-utils xdotool chromium tesseract-ocr
+  xvfb xauth openbox x11-utils xdotool dbus-daemon chromium tesseract-ocr
   python3 openssl lame sox
 "
 

@@ -86,6 +86,12 @@ std::string local_font_style() {
   return "@font-face{font-family:\"-apple-system\";src:" + sources + ";font-weight:1 1000}";
 }
 
+std::string stack_font_family() {
+  for (std::string_view family : kStackNames)
+    if (family_file(family, FC_WEIGHT_REGULAR)) return std::string(family);
+  return "sans-serif";
+}
+
 std::optional<std::string> stack_font_file(int weight) {
   for (std::string_view family : kStackNames)
     if (auto file = family_file(family, weight)) return file;

@@ -26,6 +26,10 @@ std::string local_font_style();
 // file is missing or not a font the engine takes as bytes, and the local face serves.
 std::optional<std::string> desktop_font_script();
 
+// The first of `kStackNames` that is installed, as the studio's text is drawn in, for
+// the host's own widgets; "sans-serif" when none is.
+std::string stack_font_family();
+
 // The file of the font the local face would find at fontconfig's `weight`, if any.
 std::optional<std::string> stack_font_file(int weight);
 

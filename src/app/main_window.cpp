@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/builtin.h"
 #include "app/desktop_fonts.h"
+#include "app/download_notice_style.h"
 #include "app/form_controls_style.h"
 #include "app/navigation_guard.h"
 #include "app/software_painting_style.h"
@@ -21,6 +22,7 @@ fw::Status setup_main_window(fw::App& app) {
       .maximized(true)
       .background(kSurface)
       .main_frame_script(std::string(desktop_script))
+      .download_notice(download_notice_style())
       .main_frame_style(std::string(kFormControlsStyle))
       .on_navigation([&app](const fw::ParsedUrl& target) {
         return guard_navigation(target, app.link_opener(), app.context().origin.scheme);

@@ -1,5 +1,7 @@
 #include "framework/downloads.h"
 
+#include "framework/download_failure.h"
+#include "framework/download_notice.h"
 #include "framework/gobject_ptr.h"
 
 #include <fcntl.h>
@@ -8,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
+#include <memory>
 
 namespace fw {
 
@@ -18,7 +21,7 @@ std::string safe_file_name(std::string_view suggested) {
   return name.empty() ? "download" : name;
 }
 
-std::string reserve_unique_file(const std::string& folder, const std::string& name) {
+Reservation reserve_unique_file(const std::string& folder, const std::string& name) {
   const auto dot = name.rfind('.');
   const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   const std::string ext = stem.size() == name.size() ? "" : name.substr(dot);
@@ -28,11 +31,11 @@ std::string reserve_unique_file(const std::string& folder, const std::string& na
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);
-      return path;
+      return {path, 0};
     }
-    if (errno != EEXIST) return {};
+    if (errno != EEXIST) return {{}, errno};
   }
-  return {};
+  return {{}, EEXIST};
 }
 
 namespace {
@@ -42,22 +45,52 @@ std::string download_folder() {
   return folder ? folder : g_get_home_dir();
 }
 
+// One download on its way to its reserved file; the download owns it.
+struct Saving {
+  std::string path, folder;
+  std::shared_ptr<DownloadLine> line;  // null without a notice
+  bool failed = false;
+};
+
+void on_received(WebKitDownload* download, guint64, Saving* saving) {
+  if (saving->line) saving->line->progress(webkit_download_get_estimated_progress(download));
+}
+
+void on_failed(WebKitDownload* download, GError* error, Saving* saving) {
+  saving->failed = true;
+  // A download that fails must not leave its reserved, empty file behind.
+  GStatBuf st;
+  if (g_stat(saving->path.c_str(), &st) == 0 && st.st_size == 0) g_unlink(saving->path.c_str());
+  if (!saving->line) return;
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  const guint64 expected = response ? webkit_uri_response_get_content_length(response) : 0;
+  const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+  saving->line->failed(failure_from_folder(cancelled, folder_facts(saving->folder), expected));
+}
+
+// The engine ends a failed download with "failed" and then "finished".
+void on_finished(WebKitDownload*, Saving* saving) {
+  if (saving->line && !saving->failed) saving->line->saved();
+}
+
 gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
-  const std::string path = reserve_unique_file(download_folder(), safe_file_name(suggested ? suggested : ""));
-  if (path.empty()) {
+  const std::string folder = download_folder();
+  const std::string name = safe_file_name(suggested ? suggested : "");
+  DownloadNotice* notice = download_notice_of(webkit_download_get_web_view(download));
+  const Reservation file = reserve_unique_file(folder, name);
+  if (file.path.empty()) {
+    if (notice) notice->add(folder + "/" + name)->failed(failure_from_errno(file.error));
     webkit_download_cancel(download);
     return TRUE;
   }
   // The empty file is ours: writing over it overwrites nothing of the user's.
   webkit_download_set_allow_overwrite(download, TRUE);
-  webkit_download_set_destination(download, path.c_str());
-  // A download that fails must not leave its reserved, empty file behind.
-  g_signal_connect_data(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError*, gpointer reserved) {
-                          const char* p = static_cast<const char*>(reserved);
-                          GStatBuf st;
-                          if (g_stat(p, &st) == 0 && st.st_size == 0) g_unlink(p);
-                        }),
-                        g_strdup(path.c_str()), [](gpointer p, GClosure*) { g_free(p); }, G_CONNECT_DEFAULT);
+  webkit_download_set_destination(download, file.path.c_str());
+  auto* saving = new Saving{file.path, folder, notice ? notice->add(file.path) : nullptr};
+  g_object_set_data_full(G_OBJECT(download), "fw-saving", saving, [](gpointer p) { delete static_cast<Saving*>(p); });
+  g_signal_connect(download, "received-data", G_CALLBACK(on_received), saving);
+  g_signal_connect(download, "failed", G_CALLBACK(on_failed), saving);
+  g_signal_connect(download, "finished", G_CALLBACK(on_finished), saving);
   return TRUE;
 }
 

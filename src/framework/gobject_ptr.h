@@ -19,6 +19,9 @@ struct GErrorFree {
 struct GBytesUnref {
   void operator()(GBytes* b) const { g_bytes_unref(b); }
 };
+struct GVariantUnref {
+  void operator()(GVariant* v) const { g_variant_unref(v); }
+};
 struct GStrvFree {
   void operator()(gchar** v) const { g_strfreev(v); }
 };
@@ -29,6 +32,7 @@ using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 using GStrvPtr = std::unique_ptr<gchar*, GStrvFree>;
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 
 // Takes over a reference that the caller already owns.
 template <class T>

@@ -9,15 +9,64 @@
 
 namespace fw {
 
-Status DesktopLinkOpener::open(std::string_view address) {
-  const std::string uri(address);
-  // The browser paints as it would if started from the desktop, not as this window does.
+namespace {
+
+Status launch_default(const std::string& uri) {
+  // The program paints as it would if started from the desktop, not as this window does.
   auto launch = adopt(g_app_launch_context_new());
   if (software_switch_set_here()) g_app_launch_context_unsetenv(launch.get(), kSoftwarePaintingSwitch);
   GError* raw = nullptr;
   if (g_app_info_launch_default_for_uri(uri.c_str(), launch.get(), &raw)) return std::nullopt;
   GErrorPtr error(raw);
   return Error{error ? error->message : "no handler for " + uri};
+}
+
+Expected<std::string> file_uri(const std::string& path) {
+  GError* raw = nullptr;
+  GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, &raw));
+  GErrorPtr error(raw);
+  if (!uri) return Error{error ? error->message : "not an absolute path: " + path};
+  return std::string(uri.get());
+}
+
+Status open_folder_of(const std::string& path) {
+  GCharPtr folder(g_path_get_dirname(path.c_str()));
+  auto uri = file_uri(folder.get());
+  return uri.ok() ? launch_default(uri.value()) : uri.error();
+}
+
+constexpr int kFileManagerTimeoutMs = 5000;
+
+}  // namespace
+
+Status DesktopLinkOpener::open(std::string_view address) { return launch_default(std::string(address)); }
+
+Status DesktopLinkOpener::open_path(const std::string& path) {
+  auto uri = file_uri(path);
+  return uri.ok() ? launch_default(uri.value()) : uri.error();
+}
+
+Status DesktopLinkOpener::reveal_item(const std::string& path) {
+  auto uri = file_uri(path);
+  if (!uri.ok()) return uri.error();
+  GError* raw = nullptr;
+  auto bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  GErrorPtr no_bus(raw);
+  if (!bus) return open_folder_of(path);
+  const char* items[] = {uri.value().c_str(), nullptr};
+  // Asked without waiting; when no file manager answers on the bus, the folder opens instead.
+  g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs, nullptr,
+                         [](GObject* source, GAsyncResult* result, gpointer data) {
+                           GCharPtr item(static_cast<gchar*>(data));
+                           GError* raw = nullptr;
+                           GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+                           GErrorPtr error(raw);
+                           if (!reply) open_folder_of(item.get());
+                         },
+                         g_strdup(path.c_str()));
+  return std::nullopt;
 }
 
 void add_link_opener_commands(FacilityCommands& commands, LinkOpener& opener) {

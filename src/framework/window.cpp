@@ -114,6 +114,10 @@ WindowBuilder& WindowBuilder::on_navigation(NavigationHandler handler) {
   navigation_ = std::move(handler);
   return *this;
 }
+WindowBuilder& WindowBuilder::download_notice(DownloadNoticeStyle style) {
+  notice_ = std::move(style);
+  return *this;
+}
 
 Status WindowBuilder::build(App& app) {
   if (app.web_view(label_)) return Error{"window: a window labelled \"" + label_ + "\" exists already"};
@@ -150,7 +154,15 @@ Status WindowBuilder::build(App& app) {
   hints.min_height = static_cast<int>(min_height_);
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   paint_window_background(window, bg);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // The download notice floats over the page's bottom corner.
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
+  if (notice_) {
+    auto notice = std::make_unique<DownloadNotice>(app.link_opener(), std::move(*notice_));
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), notice->widget());
+    attach_download_notice(view, std::move(notice));
+  }
+  gtk_container_add(GTK_CONTAINER(window), overlay);
   add_zoom_keys(window, view);
   if (maximized_) gtk_window_maximize(GTK_WINDOW(window));
   app.add_window(label_, view);

@@ -2,17 +2,16 @@
 #pragma once
 
 #include "framework/app.h"
+#include "framework/download_notice.h"
+#include "framework/rgba.h"
 #include "framework/url.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace fw {
-
-struct Rgba {
-  unsigned char r, g, b, a;
-};
 
 // Answers true to let the web view go to the address, false to stay.
 using NavigationHandler = std::function<bool(const ParsedUrl&)>;
@@ -29,6 +28,7 @@ class WindowBuilder {
   WindowBuilder& main_frame_script(std::string source);       // at document start
   WindowBuilder& main_frame_style(std::string css);           // a user style sheet
   WindowBuilder& on_navigation(NavigationHandler handler);
+  WindowBuilder& download_notice(DownloadNoticeStyle style);  // shows the page's downloads
 
   // Creates the window on the main thread; the application owns it from then on.
   Status build(App& app);
@@ -41,6 +41,7 @@ class WindowBuilder {
   std::vector<std::string> scripts_;
   std::vector<std::string> styles_;
   NavigationHandler navigation_;
+  std::optional<DownloadNoticeStyle> notice_;
 };
 
 }  // namespace fw

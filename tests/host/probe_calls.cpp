@@ -1,6 +1,7 @@
 #include "probe_calls.h"
 
 #include "framework/gobject_ptr.h"
+#include "probe_notice.h"
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
@@ -116,6 +117,7 @@ nlohmann::json answer(WebKitWebView* view, const nlohmann::json& ask) {
     click_at(view, ask["click"][0].get<double>(), ask["click"][1].get<double>());
     return true;
   }
+  if (ask.contains("notice")) return download_notice_lines(view);
   if (ask.contains("downloads"))
     return {{"started", downloads.started}, {"finished", downloads.finished}, {"failed", downloads.failed}};
   return nullptr;

@@ -5,6 +5,8 @@
 //   { capture: "file.png" } the view's pixels as the X server shows them, written as
 //                         PNG -> whether it was written
 //   { downloads: true }   the page's downloads so far -> { started, finished, failed }
+//   { notice: true }      the download notice's lines -> [{ texts, running, buttons:
+//                         [{ label, x, y }] }], x and y in the view's coordinates
 //   { keys: [names] }     X key names (Control_L, plus, 0 ...) pressed in order and
 //                         released, through the X server; Shift is added where the
 //                         keyboard needs it for a name -> true

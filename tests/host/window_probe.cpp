@@ -125,6 +125,34 @@ const std::map<std::string, std::string> kScenarios = {
         await new Promise((ok) => setTimeout(ok, 1500));
       }
       return { clicked: 2 };)JS"},
+    {"download-notice", R"JS(
+      // Two saves at once, then a real click on each action of the first line.
+      const probe = (m) => window.webkit.messageHandlers.probe.postMessage(m);
+      const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+      for (const [name, bytes] of [['Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3', 'ID3-test-bytes'],
+                                   ['Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav', 'RIFF-test-bytes']]) {
+        const a = document.createElement('a');
+        a.href = URL.createObjectURL(new Blob([bytes]));
+        a.download = name;
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        await sleep(300);  // a second link clicked in the same task would replace the first
+      }
+      let lines = [];
+      for (let i = 0; i < 200 && !(lines.length === 2 && lines.every((l) => !l.running)); i++) {
+        await sleep(50);
+        lines = await probe({ notice: true });
+      }
+      const clicked = [];
+      for (const b of lines.length ? lines[0].buttons : []) {
+        if (b.label === '\u00D7') continue;
+        await probe({ click: [b.x, b.y] });
+        clicked.push(b.label);
+        await sleep(400);
+      }
+      await sleep(1000);  // the launched programs record what they were given
+      return { lines, clicked };)JS"},
     {"relay-pending", R"JS(
       fetch('/api/pair').catch(() => {});  // the portal holds it until a partner comes
       await new Promise((ok) => setTimeout(ok, 500));

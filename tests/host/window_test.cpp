@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "fake_file_manager.h"
 #include "portal.h"
 #include "real_window.h"
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 #include <fstream>
+#include <optional>
 #include <signal.h>
 #include <string>
 #include <vector>
@@ -189,6 +191,90 @@ TEST_F(RealWindow, DownloadsKeepThePageNameAndNeverOverwrite) {
   EXPECT_EQ(read(folder / "Sonnelo_test.wav"), "mine");
   EXPECT_EQ(read(folder / "Sonnelo_test (1).wav"), "RIFF-test-bytes");
   EXPECT_EQ(read(folder / "Sonnelo_test (2).wav"), "RIFF-test-bytes");
+}
+
+// The recording stand-in also as the desktop's program for audio files and folders, and
+// the user's download folder set to `folder`.
+void use_download_folder(const fs::path& home, const fs::path& folder) {
+  std::ofstream(home / "config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder.string() << "\"\n";
+  std::ofstream(home / "data/applications/recording-files.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Recording files\nExec=" << (home / "browser.sh").string()
+      << " %u\nMimeType=audio/mpeg;audio/x-wav;inode/directory;\n";
+  std::ofstream(home / "config/mimeapps.list", std::ios::app)
+      << "audio/mpeg=recording-files.desktop\naudio/x-wav=recording-files.desktop\n"
+         "inode/directory=recording-files.desktop\n";
+}
+
+std::vector<std::string> texts_of(const json& lines) {
+  std::vector<std::string> texts;
+  for (const auto& line : lines)
+    for (const auto& text : line["texts"]) texts.push_back(text);
+  return texts;
+}
+
+std::vector<std::string> buttons_of(const json& line) {
+  std::vector<std::string> labels;
+  for (const auto& b : line["buttons"]) labels.push_back(b["label"]);
+  return labels;
+}
+
+TEST_F(RealWindow, TheDownloadNoticeNamesEachSaveAndItsActionsReachTheDesktop) {
+  const fs::path folder = home_ / "Downloads";
+  fs::create_directories(folder);
+  use_download_folder(home_, folder);
+  const std::string mp3 = (folder / "Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3").string();
+  // With a file manager on the session bus it selects the file; without one the folder opens.
+  for (bool with_file_manager : {true, false}) {
+    SCOPED_TRACE(with_file_manager ? "file manager on the bus" : "no session bus");
+    fs::remove(home_ / "opened.txt");
+    for (const auto& f : fs::directory_iterator(folder)) fs::remove(f.path());
+    std::optional<FakeFileManager> file_manager;
+    if (with_file_manager) ASSERT_TRUE(file_manager.emplace(home_).running());
+    auto run = probe({"download-notice"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json& page = run.report["page"];
+    EXPECT_EQ(texts_of(page["lines"]), (std::vector<std::string>{
+                                           "Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 gespeichert in Downloads",
+                                           "Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav gespeichert in Downloads"}))
+        << page;
+    for (const auto& line : page["lines"])
+      EXPECT_EQ(buttons_of(line), (std::vector<std::string>{"Öffnen", "Im Ordner zeigen", "\u00D7"}));
+    EXPECT_EQ(page["clicked"], json({"Öffnen", "Im Ordner zeigen"}));
+    // GIO hands a local file to a program as its path; the file manager gets the address.
+    if (with_file_manager) {
+      EXPECT_EQ(opened(), mp3 + "\n");
+      EXPECT_EQ(file_manager->shown(), std::vector<std::string>{"file://" + mp3});
+    } else {
+      EXPECT_EQ(opened(), mp3 + "\n" + folder.string() + "\n");
+    }
+    EXPECT_TRUE(fs::exists(folder / "Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav"));
+  }
+}
+
+// Root may write anywhere, so the folders that cannot take a file lie under a regular
+// file or in the kernel's own tree.
+TEST_F(RealWindow, ADownloadThatCannotBeSavedSaysWhyAndLeavesNothing) {
+  std::ofstream(home_ / "plain") << "x";
+  const struct {
+    fs::path folder;
+    const char* why;
+  } cases[] = {
+      {home_ / "plain" / "Downloads", "Den Ordner Downloads gibt es nicht."},
+      {"/sys/kernel", "Keine Berechtigung, in kernel zu schreiben."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    use_download_folder(home_, c.folder);
+    auto run = probe({"download-notice"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json& lines = run.report["page"]["lines"];
+    ASSERT_EQ(lines.size(), 2u) << lines;
+    EXPECT_EQ(lines[0]["texts"], json({"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 nicht gespeichert", c.why}));
+    EXPECT_EQ(buttons_of(lines[0]), std::vector<std::string>{"\u00D7"});
+    EXPECT_FALSE(fs::exists(c.folder / "Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3"));
+    EXPECT_EQ(opened(), "");
+  }
+  EXPECT_TRUE(fs::is_regular_file(home_ / "plain"));
 }
 
 }  // namespace

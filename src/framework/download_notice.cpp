@@ -1,0 +1,257 @@
+#include "framework/download_notice.h"
+
+#include "framework/gobject_ptr.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+namespace fw {
+
+struct NoticeShared {
+  LinkOpener& opener;
+  DownloadNoticeStyle style;
+  GObjectPtr<GtkCssProvider> css;
+};
+
+namespace {
+
+constexpr const char* kNoticeKey = "fw-download-notice";
+constexpr const char* kLineKey = "fw-download-line";
+
+std::string css_colour(const Rgba& c) {
+  const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+  GCharPtr text(gdk_rgba_to_string(&rgba));  // the same digits in every locale
+  return text.get();
+}
+
+// The rules sit on each of the notice's own widgets, so nothing else in the window changes.
+std::string notice_css(const DownloadNoticeStyle& style) {
+  const DownloadColours& c = style.colours;
+  return ".fw-download-line { background-color: " + css_colour(c.surface) + "; color: " + css_colour(c.text) +
+         "; border: 1px solid " + css_colour(c.border) +
+         "; border-radius: 12px; padding: 8px 8px 8px 14px;"
+         " box-shadow: 0 8px 28px rgba(0,0,0,0.55); font-family: " + style.font_family +
+         "; font-size: 13px; }\n"
+         ".fw-download-line label.fw-failed { color: " + css_colour(c.error) + "; }\n"
+         ".fw-download-line button { background-image: none; background-color: " + css_colour(c.button) +
+         "; color: " + css_colour(c.text) +
+         "; border: 1px solid " + css_colour(c.border) +
+         "; border-radius: 8px; padding: 4px 11px; box-shadow: none; text-shadow: none; -gtk-icon-shadow: none;"
+         " font-size: 12px; font-weight: 500; min-height: 0; }\n"
+         ".fw-download-line button:hover { background-color: shade(" + css_colour(c.button) + ", 1.2); }\n"
+         ".fw-download-line button.fw-primary { color: #ffffff; font-weight: 600; border-color: transparent;"
+         " background-image: linear-gradient(" + css_colour(c.accent) + ", " + css_colour(c.accent_deep) + "); }\n"
+         ".fw-download-line button.fw-close { background-color: transparent; border-color: transparent;"
+         " padding: 0 7px; font-size: 17px; }\n"
+         ".fw-download-line progressbar trough { min-height: 4px; border: none; border-radius: 2px;"
+         " background-image: none; background-color: " + css_colour(c.border) + "; }\n"
+         ".fw-download-line progressbar progress { min-height: 4px; border: none; border-radius: 2px;"
+         " background-image: none; background-color: " + css_colour(c.accent) + "; }\n";
+}
+
+void style_tree(GtkWidget* widget, GtkStyleProvider* css) {
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer p) {
+      style_tree(child, static_cast<GtkStyleProvider*>(p));
+    }, css);
+}
+
+// One pass over `text`: a name that itself holds "{folder}" stays as it is.
+std::string fill_in(const std::string& text, std::initializer_list<std::pair<const char*, const std::string&>> values) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    bool hit = false;
+    for (const auto& [key, value] : values)
+      if (text.compare(at, std::strlen(key), key) == 0) {
+        out += value;
+        at += std::strlen(key);
+        hit = true;
+        break;
+      }
+    if (!hit) out += text[at++];
+  }
+  return out;
+}
+
+const std::string& reason_text(const DownloadTexts& texts, DownloadFailure why) {
+  switch (why) {
+    case DownloadFailure::kFolderNotWritable: return texts.folder_not_writable;
+    case DownloadFailure::kFolderMissing: return texts.folder_missing;
+    case DownloadFailure::kDiskFull: return texts.disk_full;
+    case DownloadFailure::kCancelled: return texts.cancelled;
+    case DownloadFailure::kOther: break;
+  }
+  return texts.other;
+}
+
+GtkWidget* button(const std::string& text, const char* css_class) {
+  GtkWidget* b = gtk_button_new_with_label(text.c_str());
+  gtk_widget_set_valign(b, GTK_ALIGN_CENTER);
+  gtk_widget_set_focus_on_click(b, FALSE);  // a click leaves the keyboard in the page
+  if (css_class) gtk_style_context_add_class(gtk_widget_get_style_context(b), css_class);
+  return b;
+}
+
+std::string display_basename(const std::string& path) {
+  return GCharPtr(g_filename_display_basename(path.c_str())).get();
+}
+
+std::string folder_of(const std::string& path) { return GCharPtr(g_path_get_dirname(path.c_str())).get(); }
+
+}  // namespace
+
+std::string folder_display_name(const std::string& folder, const std::string& home, const std::string& home_name) {
+  auto trimmed = [](std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+  };
+  if (trimmed(folder) == trimmed(home)) return home_name;
+  return display_basename(trimmed(folder));
+}
+
+DownloadLine::DownloadLine(std::shared_ptr<const NoticeShared> shared, std::string path)
+    : shared_(std::move(shared)),
+      path_(std::move(path)),
+      file_(display_basename(path_)),
+      folder_(folder_display_name(folder_of(path_), g_get_home_dir(), shared_->style.texts.home_folder)) {}
+
+std::string DownloadLine::sentence(const std::string& text) const {
+  return fill_in(text, {{"{file}", file_}, {"{folder}", folder_}});
+}
+
+GtkWidget* DownloadLine::build(std::shared_ptr<DownloadLine> self) {
+  const DownloadTexts& texts = shared_->style.texts;
+  // The line's box is drawn; the event box around it only sees the pointer, so that a
+  // saved line stays while the pointer is on it.
+  row_ = gtk_event_box_new();
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(row_), FALSE);
+  gtk_widget_set_no_show_all(row_, TRUE);  // which parts show is the line's state
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_style_context_add_class(gtk_widget_get_style_context(box), "fw-download-line");
+  GtkWidget* top = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  label_ = gtk_label_new(sentence(texts.saving).c_str());  // plain text: names are never markup
+  gtk_label_set_xalign(GTK_LABEL(label_), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_label_set_max_width_chars(GTK_LABEL(label_), 64);
+  gtk_widget_set_hexpand(label_, TRUE);
+  gtk_widget_set_tooltip_text(label_, path_.c_str());
+  open_ = button(texts.open, "fw-primary");
+  reveal_ = button(texts.show_in_folder, nullptr);
+  GtkWidget* close = button("\u00D7", "fw-close");
+  gtk_widget_set_tooltip_text(close, texts.close.c_str());
+  bar_ = gtk_progress_bar_new();
+  reason_ = gtk_label_new(nullptr);
+  gtk_label_set_xalign(GTK_LABEL(reason_), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(reason_), TRUE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(reason_), "fw-failed");
+  for (GtkWidget* w : {label_, open_, reveal_, close}) gtk_box_pack_start(GTK_BOX(top), w, FALSE, TRUE, 0);
+  for (GtkWidget* w : {top, bar_, reason_}) gtk_box_pack_start(GTK_BOX(box), w, FALSE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(row_), box);
+  for (GtkWidget* w : {label_, close, bar_, top, box, row_}) gtk_widget_show(w);
+  style_tree(row_, GTK_STYLE_PROVIDER(shared_->css.get()));
+
+  // The widgets keep the line alive; a closed line forgets them.
+  g_object_set_data_full(G_OBJECT(row_), kLineKey, new std::shared_ptr<DownloadLine>(self),
+                         [](gpointer p) { delete static_cast<std::shared_ptr<DownloadLine>*>(p); });
+  g_signal_connect_swapped(row_, "destroy", G_CALLBACK(+[](DownloadLine* l) { l->forget_widgets(); }), this);
+  g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_widget_destroy), row_);
+  g_signal_connect_swapped(open_, "clicked", G_CALLBACK(+[](DownloadLine* l) { l->shared_->opener.open_path(l->path_); }),
+                           this);
+  g_signal_connect_swapped(reveal_, "clicked",
+                           G_CALLBACK(+[](DownloadLine* l) { l->shared_->opener.reveal_item(l->path_); }), this);
+  gtk_widget_add_events(row_, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+  g_signal_connect_swapped(row_, "enter-notify-event", G_CALLBACK(+[](DownloadLine* l) -> gboolean {
+                             l->pointer_inside_ = true;
+                             if (l->hide_source_) g_source_remove(l->hide_source_);
+                             l->hide_source_ = 0;
+                             return FALSE;
+                           }), this);
+  // Moving onto a button inside the line is no leaving.
+  g_signal_connect_swapped(row_, "leave-notify-event", G_CALLBACK(+[](DownloadLine* l, GdkEventCrossing* e) -> gboolean {
+                             if (e->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+                             l->pointer_inside_ = false;
+                             if (l->done_) l->hide_later();
+                             return FALSE;
+                           }), this);
+  return row_;
+}
+
+void DownloadLine::forget_widgets() {
+  if (hide_source_) g_source_remove(hide_source_);
+  hide_source_ = 0;
+  row_ = label_ = bar_ = open_ = reveal_ = reason_ = nullptr;
+}
+
+void DownloadLine::hide_later() {
+  if (hide_source_) g_source_remove(hide_source_);
+  hide_source_ = g_timeout_add_seconds(shared_->style.hide_after_seconds, [](gpointer p) -> gboolean {
+    auto* line = static_cast<DownloadLine*>(p);
+    line->hide_source_ = 0;
+    gtk_widget_destroy(line->row_);  // may end the line: nothing of it is used after this
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
+void DownloadLine::progress(double fraction) {
+  if (!row_ || done_) return;
+  if (fraction > 0)
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar_), fraction);
+  else
+    gtk_progress_bar_pulse(GTK_PROGRESS_BAR(bar_));
+}
+
+void DownloadLine::saved() {
+  if (!row_ || done_) return;
+  done_ = true;
+  gtk_label_set_text(GTK_LABEL(label_), sentence(shared_->style.texts.saved).c_str());
+  gtk_widget_hide(bar_);
+  gtk_widget_show(open_);
+  gtk_widget_show(reveal_);
+  if (!pointer_inside_) hide_later();
+}
+
+void DownloadLine::failed(DownloadFailure why) {
+  if (!row_ || done_) return;
+  done_ = true;
+  const DownloadTexts& texts = shared_->style.texts;
+  // A failure stays until the user closes it: it is the only word of what went wrong.
+  gtk_label_set_text(GTK_LABEL(label_), sentence(texts.failed).c_str());
+  gtk_label_set_text(GTK_LABEL(reason_), sentence(reason_text(texts, why)).c_str());
+  gtk_widget_hide(bar_);
+  gtk_widget_show(reason_);
+}
+
+DownloadNotice::DownloadNotice(LinkOpener& opener, DownloadNoticeStyle style)
+    : column_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 8)) {
+  auto css = adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(css.get(), notice_css(style).c_str(), -1, nullptr);
+  shared_ = std::make_shared<const NoticeShared>(NoticeShared{opener, std::move(style), std::move(css)});
+  gtk_widget_set_halign(column_, GTK_ALIGN_END);
+  gtk_widget_set_valign(column_, GTK_ALIGN_END);
+  gtk_widget_set_margin_end(column_, 20);
+  gtk_widget_set_margin_bottom(column_, 20);
+  gtk_style_context_add_class(gtk_widget_get_style_context(column_), "fw-download-notice");
+}
+
+std::shared_ptr<DownloadLine> DownloadNotice::add(const std::string& path) {
+  auto line = std::make_shared<DownloadLine>(shared_, path);
+  gtk_box_pack_start(GTK_BOX(column_), line->build(line), FALSE, TRUE, 0);
+  gtk_widget_show(column_);
+  return line;
+}
+
+void attach_download_notice(WebKitWebView* view, std::unique_ptr<DownloadNotice> notice) {
+  g_object_set_data_full(G_OBJECT(view), kNoticeKey, notice.release(),
+                         [](gpointer p) { delete static_cast<DownloadNotice*>(p); });
+}
+
+DownloadNotice* download_notice_of(WebKitWebView* view) {
+  return view ? static_cast<DownloadNotice*>(g_object_get_data(G_OBJECT(view), kNoticeKey)) : nullptr;
+}
+
+}  // namespace fw

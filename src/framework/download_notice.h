@@ -1,0 +1,88 @@
+// The download notice: one line over a window's web view for each download its page
+// starts, with the file's name, the folder it goes to and the progress, then open and
+// show-in-folder, or why it failed. Saved lines go by themselves after a few seconds.
+#pragma once
+
+#include "framework/download_failure.h"
+#include "framework/link_opener.h"
+#include "framework/rgba.h"
+
+#include <memory>
+#include <string>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace fw {
+
+// The notice's words. In the sentences and reasons "{file}" stands for the file's name
+// and "{folder}" for the folder's display name. A reason goes under the failed sentence.
+struct DownloadTexts {
+  std::string saving, saved, failed;
+  std::string folder_not_writable, folder_missing, disk_full, cancelled, other;  // reasons
+  std::string open, show_in_folder, close;
+  std::string home_folder;  // the home folder's display name
+};
+
+struct DownloadColours {
+  Rgba surface, button, border, text, accent, accent_deep, error;
+};
+
+struct DownloadNoticeStyle {
+  DownloadTexts texts;
+  DownloadColours colours;
+  std::string font_family;  // a CSS family list
+  unsigned hide_after_seconds = 6;
+};
+
+// How the notice names `folder`: its base name, or the home folder's own name.
+std::string folder_display_name(const std::string& folder, const std::string& home, const std::string& home_name);
+
+struct NoticeShared;
+
+// One download's line. The user may close it at any time; from then on the calls do nothing.
+class DownloadLine {
+ public:
+  DownloadLine(std::shared_ptr<const NoticeShared> shared, std::string path);
+
+  void progress(double fraction);  // 0 when the length is unknown
+  void saved();
+  void failed(DownloadFailure why);
+
+  // The line's widgets, and the line's own reference to itself that they hold.
+  GtkWidget* build(std::shared_ptr<DownloadLine> self);
+
+ private:
+  std::string sentence(const std::string& text) const;
+  void forget_widgets();
+  void hide_later();
+
+  std::shared_ptr<const NoticeShared> shared_;
+  std::string path_, file_, folder_;
+  GtkWidget* row_ = nullptr;  // null once the user or the window closed it
+  GtkWidget *label_ = nullptr, *bar_ = nullptr, *open_ = nullptr, *reveal_ = nullptr, *reason_ = nullptr;
+  bool done_ = false, pointer_inside_ = false;
+  unsigned hide_source_ = 0;
+};
+
+class DownloadNotice {
+ public:
+  DownloadNotice(LinkOpener& opener, DownloadNoticeStyle style);
+
+  // The column of lines to lay over the web view; floating until put in a container.
+  GtkWidget* widget() const { return column_; }
+  // A new line, at the bottom, for a download to `path`.
+  std::shared_ptr<DownloadLine> add(const std::string& path);
+
+ private:
+  std::shared_ptr<const NoticeShared> shared_;
+  GtkWidget* column_;
+};
+
+// Gives `view` the notice, which lives as long as the view.
+void attach_download_notice(WebKitWebView* view, std::unique_ptr<DownloadNotice> notice);
+
+// The notice of `view` (which may be null), or null.
+DownloadNotice* download_notice_of(WebKitWebView* view);
+
+}  // namespace fw

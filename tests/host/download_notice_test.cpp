@@ -1,0 +1,165 @@
+#include "framework/download_notice.h"
+
+#include "app/download_notice_style.h"
+#include "recording_opener.h"
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fw::DownloadFailure;
+
+// What one line shows: its texts and the labels of its buttons.
+struct Shown {
+  std::vector<std::string> texts;
+  std::vector<std::string> buttons;
+  std::vector<GtkWidget*> button_widgets;
+  GtkWidget* bar = nullptr;
+};
+
+// Only what is shown counts: a hidden line shows nothing.
+void collect(GtkWidget* widget, Shown& shown) {
+  if (!gtk_widget_get_visible(widget)) return;
+  if (GTK_IS_BUTTON(widget)) {
+    shown.buttons.emplace_back(gtk_button_get_label(GTK_BUTTON(widget)));
+    shown.button_widgets.push_back(widget);
+    return;
+  }
+  if (GTK_IS_LABEL(widget)) shown.texts.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+  if (GTK_IS_PROGRESS_BAR(widget)) shown.bar = widget;
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_foreach(GTK_CONTAINER(widget), [](GtkWidget* c, gpointer s) { collect(c, *static_cast<Shown*>(s)); },
+                          &shown);
+}
+
+std::vector<Shown> lines(fw::DownloadNotice& notice) {
+  std::vector<Shown> all;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(notice.widget()));
+  for (GList* c = children; c; c = c->next) collect(GTK_WIDGET(c->data), all.emplace_back());
+  g_list_free(children);
+  return all;
+}
+
+void press(const Shown& line, const std::string& text) {
+  for (size_t i = 0; i < line.buttons.size(); ++i)
+    if (line.buttons[i] == text) return gtk_button_clicked(GTK_BUTTON(line.button_widgets[i]));
+  ADD_FAILURE() << "no button " << text << " on " << line.texts[0];
+}
+
+void run_loop_for(std::chrono::milliseconds span) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);
+}
+
+class Notice : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs an X display"; }
+  void SetUp() override {
+    auto style = app::download_notice_style();
+    style.hide_after_seconds = 1;
+    notice_.emplace(opener_, std::move(style));
+    g_object_ref_sink(notice_->widget());
+  }
+  void TearDown() override {
+    GtkWidget* column = notice_->widget();
+    notice_.reset();
+    gtk_widget_destroy(column);
+    g_object_unref(column);
+  }
+  std::string home(const char* rest) { return std::string(g_get_home_dir()) + rest; }
+
+  RecordingOpener opener_;
+  std::optional<fw::DownloadNotice> notice_;
+};
+
+TEST_F(Notice, ASavedLineNamesFileAndFolderAndHandsBothActionsToTheOpener) {
+  const std::string path = home("/Downloads/Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3");
+  auto line = notice_->add(path);
+  auto shown = lines(*notice_);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].texts, std::vector<std::string>{"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 wird in Downloads gespeichert …"});
+  EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"\u00D7"});  // nothing to open yet
+  ASSERT_TRUE(shown[0].bar);
+  line->progress(0.25);
+  EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(shown[0].bar)), 0.25);
+
+  line->saved();
+  shown = lines(*notice_);
+  EXPECT_EQ(shown[0].texts, std::vector<std::string>{"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 gespeichert in Downloads"});
+  EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Öffnen", "Im Ordner zeigen", "\u00D7"}));
+  EXPECT_FALSE(shown[0].bar);
+  press(shown[0], "Öffnen");
+  press(shown[0], "Im Ordner zeigen");
+  EXPECT_EQ(opener_.opened_paths, std::vector<std::string>{path});
+  EXPECT_EQ(opener_.revealed, std::vector<std::string>{path});
+  EXPECT_TRUE(opener_.opened.empty());
+}
+
+TEST_F(Notice, AFailedLineSaysWhyAndKeepsNamesAsTheyAre) {
+  const struct {
+    DownloadFailure why;
+    const char* reason;
+  } cases[] = {
+      {DownloadFailure::kFolderNotWritable, "Keine Berechtigung, in Aufnahmen zu schreiben."},
+      {DownloadFailure::kFolderMissing, "Den Ordner Aufnahmen gibt es nicht."},
+      {DownloadFailure::kDiskFull, "Auf dem Datenträger ist nicht genug Platz."},
+      {DownloadFailure::kCancelled, "Der Download wurde abgebrochen."},
+      {DownloadFailure::kOther, "Die Datei konnte nicht geschrieben werden."},
+  };
+  // A name that holds a placeholder is shown as it is.
+  for (const auto& c : cases) notice_->add("/srv/Aufnahmen/a{folder}.wav")->failed(c.why);
+  const auto shown = lines(*notice_);
+  ASSERT_EQ(shown.size(), std::size(cases));
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].texts, (std::vector<std::string>{"a{folder}.wav nicht gespeichert", cases[i].reason}));
+    EXPECT_EQ(shown[i].buttons, std::vector<std::string>{"\u00D7"});  // no file to open
+    EXPECT_FALSE(shown[i].bar);
+  }
+}
+
+TEST_F(Notice, SavedLinesGoByThemselvesFailedOnesStayAndClosedOnesIgnoreLateNews) {
+  auto saved = notice_->add("/srv/a.wav");
+  auto failed = notice_->add("/srv/b.wav");
+  auto closed = notice_->add("/srv/c.wav");
+  auto running = notice_->add("/srv/d.wav");
+  press(lines(*notice_)[2], "\u00D7");
+  ASSERT_EQ(lines(*notice_).size(), 3u);
+  // The engine reports on after the user closed the line.
+  closed->progress(0.5);
+  closed->saved();
+  closed->failed(DownloadFailure::kOther);
+  saved->saved();
+  failed->failed(DownloadFailure::kDiskFull);
+  run_loop_for(std::chrono::milliseconds(1600));
+  const auto shown = lines(*notice_);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].texts, (std::vector<std::string>{"b.wav nicht gespeichert", "Auf dem Datenträger ist nicht genug Platz."}));
+  EXPECT_EQ(shown[1].texts, std::vector<std::string>{"d.wav wird in srv gespeichert …"});
+  // A line whose widgets went is still safe to report to.
+  saved->progress(1);
+  saved->saved();
+}
+
+TEST(DownloadFolderName, IsTheFolderOrTheHomeFoldersOwnName) {
+  const struct {
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"/home/anna/Downloads", "Downloads"},
+      {"/home/anna/Downloads/", "Downloads"},
+      {"/home/anna", "Persönlicher Ordner"},
+      {"/home/anna/", "Persönlicher Ordner"},
+      {"/home/annabel", "annabel"},
+      {"/", "/"},
+      {"/mnt/Aufnahmen \xff", "Aufnahmen \xEF\xBF\xBD"},  // not UTF-8: shown readable
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fw::folder_display_name(c.folder, "/home/anna", "Persönlicher Ordner"), c.name) << c.folder;
+}
+
+}  // namespace
