@@ -1,10 +1,10 @@
 #include "framework/file_drop.h"
 
-#include "framework/app.h"
+#include "framework/file_drop_hand_over.h"
 #include "framework/gobject_ptr.h"
+#include "framework/timeout.h"
 
 #include <gtk/gtk.h>
-#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
 #include <string>
@@ -14,45 +14,26 @@ namespace fw {
 
 namespace {
 
-// The page gets the files the way the engine gives chosen files (backed by the files
-// on disk, read only when the page reads them), through a file input of its own
-// that the host answers with the dropped files; then one drop event holds them all.
-constexpr const char* kDeliver = R"JS(
-  const at = JSON.parse(json);
-  const input = document.createElement('input');
-  input.type = 'file';
-  input.multiple = true;
-  input.hidden = true;
-  input.addEventListener('change', (e) => e.stopPropagation());
-  document.documentElement.appendChild(input);
-  const chosen = new Promise((ok) => {
-    input.addEventListener('change', ok, { once: true });
-    setTimeout(ok, 5000);
-  });
-  input.click();
-  await chosen;
-  input.remove();
-  if (!input.files.length) return 0;
-  const data = new DataTransfer();
-  for (const f of input.files) data.items.add(f);
-  const target = document.elementFromPoint(at.x, at.y) || document.body;
-  target.dispatchEvent(new DragEvent('drop', {
-    bubbles: true, cancelable: true, composed: true, clientX: at.x, clientY: at.y, dataTransfer: data,
-  }));
-  return input.files.length;
-)JS";
+// The engine answers each position of a drag from the page's thread. While that
+// thread is busy it answers none, and the file manager gives the drop up when the
+// button is let go. After this long without a sign of life from the page, the host
+// answers in its place.
+constexpr gint64 kPageLateMicros = 150 * 1000;
 
-// How long the dropped files wait for the page's file input.
-constexpr gint64 kHandOverMicros = 5 * G_USEC_PER_SEC;
+constexpr const char* kStateKey = "fw-file-drops";
 
 struct DropState {
-  App* app;
-  // The uri list of the drag now over the view, as the engine received it on entering.
+  DropState(App& app, WebKitWebView* view) : view(view), hand_over(app, view) {}
+
+  WebKitWebView* view;
+  // The drag now over the view, with its uri list as the engine received it on entering.
   GObjectPtr<GdkDragContext> context;
   std::vector<std::string> uris;
-  // The files of the last drop until the page's file input takes them.
-  std::vector<std::string> paths;
-  gint64 until = 0;
+  // When the page was asked for a sign of life that has not come yet (0: none asked),
+  // and the check that answers the drag in the page's place if it stays away.
+  gint64 asked_alive = 0;
+  Timeout late;
+  FileDropHandOver hand_over;
 };
 
 bool names_local_files(const std::vector<std::string>& uris) {
@@ -71,20 +52,31 @@ std::vector<std::string> regular_files(const std::vector<std::string>& uris) {
   return paths;
 }
 
-bool shows_private_page(App& app, WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  const std::string origin = app.context().origin.text() + "/";
-  return uri && g_str_has_prefix(uri, origin.c_str());
+void on_alive(GObject* view, GAsyncResult* result, gpointer) {
+  GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+  if (auto* state = static_cast<DropState*>(g_object_get_data(view, kStateKey))) {
+    state->asked_alive = 0;
+    state->late.cancel();
+  }
 }
 
-void deliver(WebKitWebView* view, int x, int y) {
-  const double zoom = webkit_web_view_get_zoom_level(view);
-  const std::string at = nlohmann::json{{"x", x / zoom}, {"y", y / zoom}}.dump();
-  GVariantDict args;
-  g_variant_dict_init(&args, nullptr);
-  g_variant_dict_insert(&args, "json", "s", at.c_str());
-  webkit_web_view_call_async_javascript_function(view, kDeliver, -1, g_variant_dict_end(&args), nullptr, nullptr,
-                                                 nullptr, nullptr, nullptr);
+// At each position of a drag of local files over the page that takes them: when
+// that page has shown no sign of life for a while, the host gives the answer the
+// engine gives any drag of files (a copy), so that the drop still comes.
+void answer_if_page_late(DropState& state) {
+  if (!state.context || !names_local_files(state.uris) || !state.hand_over.page_takes_drops() ||
+      !(gdk_drag_context_get_actions(state.context.get()) & GDK_ACTION_COPY))
+    return;
+  const gint64 now = g_get_monotonic_time();
+  if (!state.asked_alive) {
+    state.asked_alive = now;
+    webkit_web_view_evaluate_javascript(state.view, "0", -1, nullptr, nullptr, nullptr, on_alive, nullptr);
+  }
+  const gint64 waited = now - state.asked_alive;
+  if (waited >= kPageLateMicros)
+    gdk_drag_status(state.context.get(), GDK_ACTION_COPY, GDK_CURRENT_TIME);
+  else if (!state.late.pending())
+    state.late.start(static_cast<guint>((kPageLateMicros - waited) / 1000 + 1), [&state] { answer_if_page_late(state); });
 }
 
 void on_data_received(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint,
@@ -96,47 +88,42 @@ void on_data_received(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelect
   state->uris.clear();
   GStrvPtr uris(gtk_selection_data_get_uris(data));
   for (gchar** u = uris.get(); u && *u; ++u) state->uris.emplace_back(*u);
+  answer_if_page_late(*state);  // the drag's first position waits for an answer
 }
 
-gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer state_ptr) {
+gboolean on_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint, gpointer state_ptr) {
+  auto* state = static_cast<DropState*>(state_ptr);
+  if (state->context.get() == context) answer_if_page_late(*state);
+  return FALSE;  // the engine's own handler runs on
+}
+
+void on_leave(GtkWidget*, GdkDragContext*, guint, gpointer state_ptr) {
+  static_cast<DropState*>(state_ptr)->late.cancel();
+}
+
+gboolean on_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer state_ptr) {
   auto* state = static_cast<DropState*>(state_ptr);
   if (state->context.get() != context || !names_local_files(state->uris)) return FALSE;
   // Ours from here: the engine's own drop would give the page no files at all.
-  auto* view = WEBKIT_WEB_VIEW(widget);
-  state->paths = shows_private_page(*state->app, view) ? regular_files(state->uris) : std::vector<std::string>{};
-  state->until = g_get_monotonic_time() + kHandOverMicros;
+  std::vector<std::string> paths =
+      state->hand_over.page_takes_drops() ? regular_files(state->uris) : std::vector<std::string>{};
   state->context.reset();
-  gtk_drag_finish(context, !state->paths.empty(), FALSE, time);
-  if (!state->paths.empty()) deliver(view, x, y);
-  return TRUE;
-}
-
-// Only the dropped files, only once, only to the private origin's page, and only
-// while the drop is fresh; any other file input gets the usual chooser.
-gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer state_ptr) {
-  auto* state = static_cast<DropState*>(state_ptr);
-  if (state->paths.empty()) return FALSE;
-  std::vector<std::string> paths = std::move(state->paths);
-  state->paths.clear();
-  if (g_get_monotonic_time() > state->until || !shows_private_page(*state->app, view) ||
-      !webkit_file_chooser_request_get_select_multiple(request))
-    return FALSE;
-  std::vector<const gchar*> files;
-  for (const auto& p : paths) files.push_back(p.c_str());
-  files.push_back(nullptr);
-  webkit_file_chooser_request_select_files(request, files.data());
+  state->late.cancel();
+  gtk_drag_finish(context, !paths.empty(), FALSE, time);
+  if (!paths.empty()) state->hand_over.add(x, y, std::move(paths));
   return TRUE;
 }
 
 }  // namespace
 
 void take_file_drops(App& app, WebKitWebView* view) {
-  auto* state = new DropState{&app, {}, {}, {}, 0};
-  g_object_set_data_full(G_OBJECT(view), "fw-file-drops", state, [](gpointer p) { delete static_cast<DropState*>(p); });
+  auto* state = new DropState(app, view);
+  g_object_set_data_full(G_OBJECT(view), kStateKey, state, [](gpointer p) { delete static_cast<DropState*>(p); });
   // The engine asks for the drag's data when it enters; its own handlers run after ours.
   g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data_received), state);
+  g_signal_connect(view, "drag-motion", G_CALLBACK(on_motion), state);
+  g_signal_connect(view, "drag-leave", G_CALLBACK(on_leave), state);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), state);
-  g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), state);
 }
 
 }  // namespace fw

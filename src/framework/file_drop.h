@@ -9,8 +9,9 @@ class App;
 
 // The engine withholds dropped files from pages. From now on a drop of local files
 // onto `view` is the host's: the regular files among them reach the page of the
-// private origin as File objects, in a drop event at the element under the pointer.
-// Other drops (text, links) stay the engine's.
+// private origin as File objects, in a drop event at the element under the drop's
+// point, whenever that page gets to it; each drop in its own event, in order. A busy
+// page still gets the drop. Other drops (text, links) stay the engine's.
 void take_file_drops(App& app, WebKitWebView* view);
 
 }  // namespace fw

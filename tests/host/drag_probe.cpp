@@ -2,7 +2,8 @@
 // between the studio and other programs. It waits for the studio page, runs the
 // scenario's preparation in it, prints "at X Y" (the screen point to drag to or
 // from), waits until the scenario's drag has ended in the page, prints what the page
-// saw as one JSON line and closes the window.
+// saw as one JSON line and closes the window. On SIGUSR1 it blocks the page's main
+// thread for 8 s, as a long join on a loaded machine does, and prints "busy".
 //   drag_probe <scenario>
 #include "app/host_main.h"
 #include "app/main_window.h"
@@ -10,9 +11,11 @@
 #include "framework/fault.h"
 #include "framework/gobject_ptr.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -55,6 +58,13 @@ const std::string kFixtureZone = std::string(kFilesOf) + R"JS(
   document.body.appendChild(zone);
   return __rect(zone);)JS";
 
+// The zone's drops, once the first has come and a second had time to follow; with the
+// page's block and the files its own file input was given, where the scenario has them.
+constexpr const char* kFixtureDrops = R"JS(
+  await __until(() => __drops.length, 20000);
+  await new Promise((ok) => setTimeout(ok, 1000));
+  return { drops: __drops, busy: window.__busy ?? null, own: window.__own ? __own.files.length : null };)JS";
+
 // What a row offers a drop target as text/uri-list when a drag starts now.
 constexpr const char* kOffer = R"JS(
   window.__offer = (row) => {
@@ -70,10 +80,7 @@ const std::map<std::string, Scenario> kScenarios = {
       const key = { id: 'probe1', p: 'elevenlabs', key: 'sk_' + '0123456789abcdef'.repeat(3), label: 'ElevenLabs' };
       localStorage.setItem('fw-api-keys', JSON.stringify([key]));
       return { stored: true };)JS", ""}},
-    {"drop-fixture", {kFixtureZone, R"JS(
-      await __until(() => __drops.length, 15000);
-      await new Promise((ok) => setTimeout(ok, 1000));  // a second drop would show now
-      return { drops: __drops };)JS", R"JS(
+    {"drop-fixture", {kFixtureZone, kFixtureDrops, R"JS(
       // The dropped files were for that drop only: a file input of the page now gets
       // the usual chooser (answered empty by this probe), not them.
       const input = document.createElement('input');
@@ -83,6 +90,14 @@ const std::map<std::string, Scenario> kScenarios = {
       input.click();  // at once, while the call counts as the user's doing
       await new Promise((ok) => setTimeout(ok, 1000));
       return { files: input.files.length };)JS"}},
+    // The page's own file input is clicked as the block ends, as a user's click that
+    // waited behind it, while the host still holds the drop made during the block.
+    {"drop-own-input", {R"JS(
+      window.__own = document.createElement('input');
+      __own.type = 'file';
+      __own.multiple = true;
+      document.body.appendChild(__own);
+      window.__whenFree = () => __own.click();)JS" + kFixtureZone, kFixtureDrops}},
     {"drop-nothing", {kFixtureZone, R"JS(
       await new Promise((ok) => setTimeout(ok, 4000));
       return { drops: __drops };)JS"}},
@@ -145,7 +160,7 @@ const std::map<std::string, Scenario> kScenarios = {
 };
 
 std::string scenario_name;
-bool chooser_asked = false;  // a file chooser reached the probe's own handler
+int choosers = 0;  // file choosers that reached the probe's own handler
 
 void finish(fw::App& app, const std::string& line) {
   std::cout << line << std::endl;
@@ -213,22 +228,42 @@ void on_studio_ready(fw::App& app) {
     run_in_page(app, scenario.outcome, [&app, &scenario, before](const std::string& seen) {
       auto report = nlohmann::json::parse(seen, nullptr, false);
       report["host"] = {{"rssBefore", before}, {"peak", resident_kib("VmHWM:")}};
+      report["choosers"] = choosers;
       if (scenario.after.empty()) return finish(app, report.dump());
       run_in_page(app, scenario.after, [&app, report](const std::string& later) mutable {
         report["after"] = nlohmann::json::parse(later, nullptr, false);
-        report["after"]["chooserAsked"] = chooser_asked;
+        report["after"]["chooserAsked"] = choosers > report["choosers"];
         finish(app, report.dump());
       });
     });
   });
 }
 
+// The block starts when the page gets to it, a moment after this order went out; the
+// page keeps its start and end (milliseconds since the epoch) in `__busy`, then does
+// what the scenario has for that moment.
+constexpr const char* kBusy = R"JS(
+  setTimeout(() => {
+    const start = Date.now();
+    while (Date.now() < start + 8000);
+    window.__busy = { start, end: Date.now() };
+    window.__whenFree?.();
+  }, 0);
+  return true;)JS";
+
+gboolean on_busy_signal(gpointer app) {
+  run_in_page(*static_cast<fw::App*>(app), kBusy, [](const std::string&) {});
+  std::cout << "busy" << std::endl;
+  return G_SOURCE_CONTINUE;
+}
+
 fw::Status setup(fw::App& app) {
   if (auto error = app::setup_main_window(app)) return error;
+  g_unix_signal_add(SIGUSR1, on_busy_signal, &app);
   // After the host's own handler: a chooser that the host leaves alone is answered empty.
   g_signal_connect(app.web_view("main"), "run-file-chooser",
                    G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest* request, gpointer) -> gboolean {
-                     chooser_asked = true;
+                     ++choosers;
                      webkit_file_chooser_request_cancel(request);
                      return TRUE;
                    }),

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,6 +135,45 @@ class RealDrags : public WithWindowManager {
     return json::parse(report.value_or(""), nullptr, false);
   }
 
+  // Drops each file list from its own file manager's window onto the probe's target,
+  // moved by its offset, all while the page is blocked: the probe starts the block on
+  // SIGUSR1 just before the first drag. The report adds when each drag let go.
+  json drop_while_busy(const std::string& scenario, const std::vector<std::pair<std::vector<std::string>, Point>>& drops) {
+    ChildProcess probe({DRAG_PROBE, scenario}, env());
+    auto target = point_of(probe.line(60));
+    if (!target) return "the probe showed nothing to drop on";
+    std::vector<std::unique_ptr<ChildProcess>> sources;
+    std::vector<Point> from;
+    for (size_t i = 0; i < drops.size(); ++i) {
+      std::vector<std::string> argv{DRAG_PEER, "source", "100", std::to_string(700 - 250 * static_cast<int>(i))};
+      argv.insert(argv.end(), drops[i].first.begin(), drops[i].first.end());
+      sources.push_back(std::make_unique<ChildProcess>(argv, env()));
+      auto at = point_of(sources.back()->line(20));
+      if (!at) return "the file manager's window did not show";
+      from.push_back(*at);
+    }
+    ::kill(probe.pid(), SIGUSR1);
+    if (probe.line(20) != "busy") return "the page did not get busy";
+    json let_go = json::array();
+    for (size_t i = 0; i < drops.size(); ++i) {
+      drag(from[i], {target->x + drops[i].second.x, target->y + drops[i].second.y});
+      let_go.push_back(g_get_real_time() / 1000);
+    }
+    auto report = json::parse(probe.line(60).value_or(""), nullptr, false);
+    EXPECT_EQ(probe.wait(30), 0);
+    if (report.is_object()) report["letGo"] = let_go;
+    return report;
+  }
+
+  // Each drag let go while the page was blocked, or the test proves nothing.
+  static void expect_let_go_while_busy(const json& report) {
+    ASSERT_TRUE(report.contains("busy") && report["busy"].is_object()) << report.dump();
+    for (const auto& at : report["letGo"]) {
+      EXPECT_GT(at.get<double>(), report["busy"]["start"].get<double>());
+      EXPECT_LT(at.get<double>(), report["busy"]["end"].get<double>());
+    }
+  }
+
   fs::path home_;
 };
 
@@ -161,6 +201,45 @@ TEST_F(RealDrags, DroppedFilesReachTheZoneUnderThePointerAsFiles) {
   EXPECT_EQ(report["after"], json({{"files", 0}, {"chooserAsked", true}})) << "the files were for that drop only";
   // Read from the file as the page reads it: the host's memory never held the recording.
   EXPECT_LT(kib(report["host"]["peak"]) - kib(report["host"]["rssBefore"]), 20 * 1024) << report["host"].dump();
+}
+
+TEST_F(RealDrags, DropsWhileThePageIsBusyEachArriveInTheirOwnEventWhenThePageGetsToThem) {
+  const std::string first = wav_bytes(96000);
+  const std::string second = wav_bytes(20 * 1024 * 1024);
+  const std::string third = wav_bytes(32000);
+  const auto report = drop_while_busy(
+      "drop-fixture", {{{file("Erste.wav", first)}, {-120, -80}},
+                       {{file("Zweite.wav", second), file("Dritte.wav", third)}, {120, 80}}});
+  ASSERT_TRUE(report.contains("drops")) << report.dump();
+  expect_let_go_while_busy(report);
+  ASSERT_EQ(report["drops"].size(), 2u) << report.dump();
+  const json& a = report["drops"][0];
+  const json& b = report["drops"][1];
+  ASSERT_EQ(a["files"].size(), 1u) << a.dump();
+  EXPECT_EQ(a["files"][0]["name"], "Erste.wav");
+  EXPECT_EQ(a["files"][0]["sha256"], sha256_of(first));
+  ASSERT_EQ(b["files"].size(), 2u) << b.dump();
+  EXPECT_EQ(b["files"][0]["name"], "Zweite.wav");
+  EXPECT_EQ(b["files"][0]["sha256"], sha256_of(second));
+  EXPECT_EQ(b["files"][1]["name"], "Dritte.wav");
+  EXPECT_EQ(b["files"][1]["sha256"], sha256_of(third));
+  EXPECT_TRUE(a["target"] == true && b["target"] == true);
+  EXPECT_LT(a["x"].get<double>(), b["x"].get<double>()) << "each at its own point";
+  EXPECT_LT(a["y"].get<double>(), b["y"].get<double>());
+  EXPECT_EQ(report["choosers"], 0) << "a drop never leaves a file dialog to the engine";
+  EXPECT_EQ(report["after"], json({{"files", 0}, {"chooserAsked", true}})) << "the files were for those drops only";
+}
+
+TEST_F(RealDrags, TheUsersOwnFileInputGetsTheUsualChooserWhileADropWaits) {
+  const std::string bytes = wav_bytes(96000);
+  const auto report = drop_while_busy("drop-own-input", {{{file("Aufnahme.wav", bytes)}, {0, 0}}});
+  ASSERT_TRUE(report.contains("drops")) << report.dump();
+  expect_let_go_while_busy(report);
+  EXPECT_EQ(report["choosers"], 1) << "the page's own input went to the usual chooser";
+  EXPECT_EQ(report["own"], 0);
+  ASSERT_EQ(report["drops"].size(), 1u) << report.dump();
+  ASSERT_EQ(report["drops"][0]["files"].size(), 1u);
+  EXPECT_EQ(report["drops"][0]["files"][0]["sha256"], sha256_of(bytes));
 }
 
 TEST_F(RealDrags, AFolderOrAMissingFileIsIgnoredWithoutAWord) {
