@@ -64,26 +64,20 @@ std::string bridge_script(std::string_view key) {
   };
   // A real file holding the blob's bytes for a drag out of the window; a later call
   // for the same slot replaces it. Resolves with the file's file:// address once the
-  // file is complete.
+  // file is complete. The host has the engine copy the blob: its bytes never pass
+  // through the page or the host's window thread.
   const fetchOwn = window.fetch.bind(window);
   const dragOutFile = async (slot, name, blob) => {
     const path = ')JS" + std::string(kDragOutPath) + R"JS(' + encodeURIComponent(slot) + '/' + encodeURIComponent(name);
-    const put = async (offset, bytes) => {
-      const headers = { 'X-Fw-Key': key, 'X-Fw-Offset': String(offset), 'X-Fw-Size': String(blob.size) };
-      const r = await fetchOwn(path, { method: 'PUT', headers, body: bytes });
+    const url = URL.createObjectURL(blob);
+    try {
+      const headers = { 'X-Fw-Key': key, 'X-Fw-Blob': url, 'X-Fw-Size': String(blob.size) };
+      const r = await fetchOwn(path, { method: 'PUT', headers });
       const text = await r.text();
       if (!r.ok) throw new Error(text);
       return text;
-    };
-    // Slice after slice (the engine cannot hand a blob body to the host), the next read
-    // while one is sent: neither process ever holds more of the file than two slices.
-    const read = (offset) => blob.slice(offset, offset + )JS" + std::to_string(kDragOutSlice) + R"JS().arrayBuffer();
-    for (let offset = 0, next = read(0); ;) {
-      const bytes = await next, end = offset + bytes.byteLength;
-      if (end < blob.size) next = read(end);
-      const answer = await put(offset, bytes);
-      if (end >= blob.size) return answer;
-      offset = end;
+    } finally {
+      URL.revokeObjectURL(url);
     }
   };
   Object.defineProperty(window, '__fwBridge', {

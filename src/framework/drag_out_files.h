@@ -4,25 +4,36 @@
 
 #include "framework/error.h"
 
-#include <gio/gio.h>
-
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace fw {
 
-// Where the private origin takes a page's bytes: this prefix, a slot and a file name.
+// Where the private origin takes a page's request for a file: this prefix, a slot and
+// a file name.
 inline constexpr std::string_view kDragOutPath = "/.fw-drag-out/";
-// The page sends a file in slices of this many bytes.
-inline constexpr std::uint64_t kDragOutSlice = 4 << 20;
 
-// A slice of a file that a page sends: its bytes belong at `offset` of a file of `size` bytes.
-struct DragOutSlice {
-  std::string slot, name;
-  std::uint64_t offset = 0, size = 0;
+class DragOutFiles;
+
+// A slot's file while it is written, under a name that nobody is given.
+class DragOutPart {
+ public:
+  const std::string& path() const { return path_; }
+  // Gives the written file its name, when it holds `size` bytes and is still its slot's
+  // newest; answers its file:// address. Otherwise the file goes.
+  Expected<std::string> finish(std::uint64_t size);
+  // The file could not be written: it goes.
+  void drop();
+
+ private:
+  friend class DragOutFiles;
+  struct Slots;
+  DragOutPart(std::weak_ptr<Slots> slots, std::string slot, std::string path)
+      : slots_(std::move(slots)), slot_(std::move(slot)), path_(std::move(path)) {}
+  std::weak_ptr<Slots> slots_;
+  std::string slot_, path_;
 };
 
 class DragOutFiles {
@@ -36,14 +47,8 @@ class DragOutFiles {
   // Files that were never dragged go; dragged ones stay.
   ~DragOutFiles();
 
-  // On the main thread, with the file's file:// address once the last slice is in, an
-  // empty text before; an error drops the file.
-  using Written = std::function<void(Expected<std::string>)>;
-
-  // Writes `bytes` on a worker thread. A slice at offset 0 starts the slot's file anew
-  // (its earlier file goes, unless it was dragged); each later one must begin where the
-  // written bytes end. Until its last byte is in, the file has a name nobody is given.
-  void receive(DragOutSlice slice, GInputStream* bytes, Written written);
+  // A new file `name` for `slot`; the slot's earlier file goes, unless it was dragged.
+  Expected<std::shared_ptr<DragOutPart>> start(std::string_view slot, std::string_view name);
 
   // The window handed `uri` to a drop target: if it names a file of this instance, the
   // file stays when the program ends.
@@ -53,8 +58,7 @@ class DragOutFiles {
   const std::string& folder() const;
 
  private:
-  struct State;
-  std::shared_ptr<State> state_;
+  std::shared_ptr<DragOutPart::Slots> slots_;
 };
 
 }  // namespace fw

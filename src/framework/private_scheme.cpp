@@ -1,6 +1,7 @@
 #include "framework/private_scheme.h"
 
 #include "framework/bridge.h"
+#include "framework/drag_out_download.h"
 #include "framework/file_server.h"
 #include "framework/gobject_ptr.h"
 
@@ -51,31 +52,40 @@ bool from_private_origin(WebKitURISchemeRequest* request, const PrivateOrigin& o
   return !from || origin.text() == from;
 }
 
-// A decimal header of a slice; none when missing or not a plain number.
-std::optional<std::uint64_t> number_header(WebKitURISchemeRequest* request, const char* name) {
-  const char* text = header(request, name);
+// The page's blob for a drag-out file: an object URL of the private origin's own.
+std::optional<std::string> own_blob(WebKitURISchemeRequest* request, const PrivateOrigin& origin) {
+  const char* url = header(request, "X-Fw-Blob");
+  const std::string prefix = "blob:" + origin.text() + "/";
+  if (!url || !g_str_has_prefix(url, prefix.c_str())) return std::nullopt;
+  for (const char* c = url + prefix.size(); *c; ++c)
+    if (!g_ascii_isalnum(*c) && *c != '-') return std::nullopt;
+  return url;
+}
+
+std::optional<std::uint64_t> size_header(WebKitURISchemeRequest* request) {
+  const char* text = header(request, "X-Fw-Size");
   guint64 n = 0;
   if (!text || !g_ascii_string_to_unsigned(text, 10, 0, G_MAXINT64, &n, nullptr)) return std::nullopt;
   return n;
 }
 
-// One slice of a drag-out file, written off the main thread; the request is answered
-// when it is written: with the file's address after the last slice, empty before.
+// A drag-out file made from a blob of the page; the request is answered with the
+// file's address once the file is complete.
 void answer_drag_out(WebKitURISchemeRequest* request, const PrivateServing& serving, std::string_view rest) {
   const char* key = header(request, "X-Fw-Key");
   if (!from_private_origin(request, serving.origin) || !key || !keys_match(key, serving.bridge_key))
     return finish(request, 403, "drag-out files are for the application's own pages", "text/plain");
-  // An empty body comes as none.
-  auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
-  if (!body) body = adopt(g_memory_input_stream_new());
   const auto slash = rest.find('/');
-  const auto offset = number_header(request, "X-Fw-Offset"), size = number_header(request, "X-Fw-Size");
+  const auto blob = own_blob(request, serving.origin);
+  const auto size = size_header(request);
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "PUT") != 0 || slash == std::string_view::npos ||
-      !offset || !size)
-    return finish(request, 400, "drag-out: PUT <slot>/<name> with X-Fw-Offset, X-Fw-Size and the bytes", "text/plain");
-  DragOutSlice slice{percent_decode(rest.substr(0, slash)), percent_decode(rest.substr(slash + 1)), *offset, *size};
+      !blob || !size || !view)
+    return finish(request, 400, "drag-out: PUT <slot>/<name> with X-Fw-Blob (the page's blob) and X-Fw-Size", "text/plain");
+  auto part = serving.drag_out->start(percent_decode(rest.substr(0, slash)), percent_decode(rest.substr(slash + 1)));
+  if (!part.ok()) return finish(request, 500, part.error().debug, "text/plain");
   std::shared_ptr<WebKitURISchemeRequest> pending(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), g_object_unref);
-  serving.drag_out->receive(std::move(slice), body.get(), [pending](Expected<std::string> uri) {
+  download_into(view, *blob, *size, std::move(part.value()), [pending](Expected<std::string> uri) {
     if (!uri.ok()) return finish(pending.get(), 500, uri.error().debug, "text/plain");
     finish(pending.get(), 200, std::move(uri.value()), "text/uri-list");
   });

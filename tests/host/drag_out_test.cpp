@@ -1,7 +1,7 @@
 #include "framework/drag_out_files.h"
 
 #include <fcntl.h>
-#include <gio/gio.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -27,24 +27,13 @@ class DragOut : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(parent_); }
 
-  // One slice as the page sends it, answered once written (the main loop runs meanwhile).
-  static fw::Expected<std::string> slice(fw::DragOutFiles& files, const char* slot, const char* name,
-                                         std::uint64_t offset, std::uint64_t size, const std::string& bytes) {
-    GInputStream* in = g_memory_input_stream_new_from_data(g_memdup2(bytes.data(), bytes.size()),
-                                                           static_cast<gssize>(bytes.size()), g_free);
-    std::optional<fw::Expected<std::string>> answer;
-    files.receive({slot, name, offset, size}, in, [&answer](fw::Expected<std::string> a) { answer.emplace(std::move(a)); });
-    g_object_unref(in);
-    while (!answer) g_main_context_iteration(nullptr, TRUE);
-    return *answer;
-  }
-  // A whole file in slices of `step` bytes; answers the last answer.
+  // A file as the engine writes it: under the part's name, then finished.
   static fw::Expected<std::string> put(fw::DragOutFiles& files, const char* slot, const char* name,
-                                       const std::string& bytes, size_t step = 3) {
-    for (size_t offset = 0;; offset += step) {
-      auto answer = slice(files, slot, name, offset, bytes.size(), bytes.substr(offset, step));
-      if (!answer.ok() || offset + step >= bytes.size()) return answer;
-    }
+                                       const std::string& bytes) {
+    auto part = files.start(slot, name);
+    if (!part.ok()) return part.error();
+    std::ofstream(part.value()->path(), std::ios::binary) << bytes;
+    return part.value()->finish(bytes.size());
   }
   static std::string path_of(const std::string& uri) {
     gchar* p = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
@@ -76,57 +65,59 @@ class DragOut : public ::testing::Test {
   fs::path parent_;
 };
 
-TEST_F(DragOut, AFileTakesItsNameOnlyOnceItsLastSliceIsIn) {
+TEST_F(DragOut, AFileTakesItsNameOnlyOnceItIsWrittenWhole) {
   fw::DragOutFiles files(parent_.string());
+  auto part = files.start("row1", "Sonnelo_A_01.wav");
+  ASSERT_TRUE(part.ok()) << part.error().debug;
   const std::string bytes("RIFF\0\x01\xff tail", 12);
-  for (size_t offset = 0; offset < 8; offset += 4) {
-    auto answer = slice(files, "row1", "Sonnelo_A_01.wav", offset, bytes.size(), bytes.substr(offset, 4));
-    ASSERT_TRUE(answer.ok()) << answer.error().debug;
-    EXPECT_EQ(answer.value(), "") << "no address before the file is complete";
-    for (const auto& entry : fs::recursive_directory_iterator(files.folder()))
-      EXPECT_NE(entry.path().filename(), "Sonnelo_A_01.wav") << "a partial file under the name a drop target gets";
-  }
-  auto last = slice(files, "row1", "Sonnelo_A_01.wav", 8, bytes.size(), bytes.substr(8));
-  ASSERT_TRUE(last.ok()) << last.error().debug;
-  EXPECT_EQ(fs::path(path_of(last.value())).filename(), "Sonnelo_A_01.wav");
-  EXPECT_EQ(last.value().rfind("file://" + files.folder() + "/", 0), 0u) << last.value();
-  EXPECT_EQ(read(last.value()), bytes);
+  std::ofstream(part.value()->path(), std::ios::binary) << bytes.substr(0, 5);
+  for (const auto& entry : fs::recursive_directory_iterator(files.folder()))
+    EXPECT_NE(entry.path().filename(), "Sonnelo_A_01.wav") << "a partial file under the name a drop target gets";
+  std::ofstream(part.value()->path(), std::ios::binary | std::ios::app) << bytes.substr(5);
+  auto uri = part.value()->finish(bytes.size());
+  ASSERT_TRUE(uri.ok()) << uri.error().debug;
+  EXPECT_EQ(fs::path(path_of(uri.value())).filename(), "Sonnelo_A_01.wav");
+  EXPECT_EQ(uri.value().rfind("file://" + files.folder() + "/", 0), 0u) << uri.value();
+  EXPECT_EQ(read(uri.value()), bytes);
+  EXPECT_FALSE(fs::exists(part.value()->path()));
   EXPECT_EQ(fs::status(files.folder()).permissions() & fs::perms::all, fs::perms::owner_all);
 
   auto empty = put(files, "row2", "Leer.wav", "");
   ASSERT_TRUE(empty.ok()) << empty.error().debug;
-  EXPECT_TRUE(fs::is_regular_file(path_of(empty.value())));
   EXPECT_EQ(fs::file_size(path_of(empty.value())), 0u);
 }
 
-TEST_F(DragOut, ASliceThatDoesNotFollowTheWrittenBytesIsRefusedAndTheFileGoesOn) {
-  fw::DragOutFiles files(parent_.string());
-  ASSERT_TRUE(slice(files, "row1", "a.wav", 0, 12, "0123").ok());
+TEST_F(DragOut, AFileThatIsNotWhatWasAnnouncedOrWasReplacedMeanwhileGoes) {
   struct Case {
     const char* what;
-    const char* slot;
-    const char* name;
-    std::uint64_t offset, size;
+    std::string written;  // none: the engine never made the file
+    bool replaced;
   };
-  for (const Case& c : {Case{"overlapping", "row1", "a.wav", 2, 12}, Case{"leaving a gap", "row1", "a.wav", 8, 12},
-                        Case{"of another size", "row1", "a.wav", 4, 13}, Case{"of another name", "row1", "b.wav", 4, 12},
-                        Case{"of a slot never started", "row2", "a.wav", 4, 12},
-                        Case{"past the end", "row1", "a.wav", 13, 12}}) {
+  for (const Case& c : {Case{"short of its size", "012", false}, Case{"longer than its size", "0123456", false},
+                        Case{"never made", "", false}, Case{"replaced by the slot's next file", "012345", true}}) {
     SCOPED_TRACE(c.what);
-    EXPECT_FALSE(slice(files, c.slot, c.name, c.offset, c.size, "4567").ok());
+    fw::DragOutFiles files(parent_.string());
+    auto part = files.start("row1", "a.wav");
+    ASSERT_TRUE(part.ok());
+    if (!c.written.empty()) std::ofstream(part.value()->path(), std::ios::binary) << c.written;
+    auto next = c.replaced ? put(files, "row1", "b.wav", "next") : fw::Expected<std::string>(fw::Error{});
+    EXPECT_FALSE(part.value()->finish(6).ok());
+    EXPECT_FALSE(fs::exists(part.value()->path()));
+    if (c.replaced) EXPECT_EQ(read(next.value()), "next") << "the newer file is left alone";
+    else EXPECT_TRUE(fs::is_empty(files.folder())) << "nothing of it is left";
   }
-  ASSERT_TRUE(slice(files, "row1", "a.wav", 4, 12, "4567").ok());
-  auto done = slice(files, "row1", "a.wav", 8, 12, "89ab");
-  ASSERT_TRUE(done.ok()) << done.error().debug;
-  EXPECT_EQ(read(done.value()), "0123456789ab");
 }
 
-TEST_F(DragOut, MoreBytesThanAnnouncedDropTheFile) {
+TEST_F(DragOut, AFileThatCouldNotBeWrittenGoes) {
   fw::DragOutFiles files(parent_.string());
-  ASSERT_TRUE(slice(files, "row1", "a.wav", 0, 6, "012").ok());
-  EXPECT_FALSE(slice(files, "row1", "a.wav", 3, 6, "3456").ok());
-  EXPECT_TRUE(fs::is_empty(files.folder())) << "nothing of it is left";
-  EXPECT_FALSE(slice(files, "row1", "a.wav", 3, 6, "345").ok()) << "it must start again";
+  auto part = files.start("row1", "a.wav");
+  ASSERT_TRUE(part.ok());
+  std::ofstream(part.value()->path(), std::ios::binary) << "half";
+  part.value()->drop();
+  EXPECT_TRUE(fs::is_empty(files.folder()));
+  auto again = put(files, "row1", "a.wav", "whole");
+  ASSERT_TRUE(again.ok()) << again.error().debug;
+  EXPECT_EQ(read(again.value()), "whole");
 }
 
 TEST_F(DragOut, NamesStayInsideTheFolderAndBadSlotsAreRefused) {

@@ -7,7 +7,6 @@
 //   drag_probe <scenario>
 #include "app/host_main.h"
 #include "app/main_window.h"
-#include "framework/drag_out_files.h"
 #include "framework/fault.h"
 #include "framework/gobject_ptr.h"
 
@@ -137,18 +136,20 @@ const std::map<std::string, Scenario> kScenarios = {
       return __rect(row);)JS", R"JS(
       await __until(() => __ended, 15000);
       // Only the bridge's own requests may write drag-out files.
+      const blob = URL.createObjectURL(new Blob([new Uint8Array(4)]));
       const put = async (key) => (await fetch('/.fw-drag-out/row9/x.wav', {
-        method: 'PUT', headers: { ...key, 'X-Fw-Offset': '0', 'X-Fw-Size': '4' }, body: new Uint8Array(4) })).status;
+        method: 'PUT', headers: { ...key, 'X-Fw-Blob': blob, 'X-Fw-Size': '4' } })).status;
       const forged = [await put({}), await put({ 'X-Fw-Key': '0'.repeat(32) })];
       return { ended: __ended, made: __made[0], offered: __offered, left: __left, forged };)JS"}},
-    // Rows of sizes around the edges of the slices the page sends, and an empty file
-    // (which the engine cannot decode into a row); the probe adds what the host wrote
-    // for each, as the files go with the probe.
-    {"drag-out-sizes", {std::string(kFilesOf) + kOffer + "const S = " + std::to_string(fw::kDragOutSlice) + ";" + R"JS(
-      const rows = [];
-      for (const size of [1, S - 1, S, S + 1, 2 * S + 1]) {
-        const bytes = new Uint8Array(size).map((_, i) => (i * 31 + (i >> 12)) & 255);
-        const blob = new Blob([bytes], { type: 'audio/wav' });
+    // Rows of sizes around the edges of the 64 KiB parts their blobs are made of, and
+    // an empty file (which the engine cannot decode into a row); the probe adds what
+    // the host wrote for each, as the files go with the probe.
+    {"drag-out-sizes", {std::string(kFilesOf) + kOffer + R"JS(
+      const K = 65536, rows = [];
+      for (const size of [1, K - 1, K, K + 1, 64 * K + 1]) {
+        const bytes = new Uint8Array(size).map((_, i) => (i * 31 + (i >> 12)) & 255), parts = [];
+        for (let at = 0; at < size; at += K) parts.push(bytes.subarray(at, at + K));
+        const blob = new Blob(parts, { type: 'audio/wav' });
         const row = await addResult({ blob }, 'Bytes ' + size, 'Erzähler', 'T');
         rows.push({ size, sha256: (await __filesOf([blob]))[0].sha256, row, name: resultBase('Erzähler', 'Bytes ' + size, counter) + '.wav' });
       }

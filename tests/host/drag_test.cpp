@@ -306,7 +306,7 @@ TEST_F(RealDrags, AResultRowDragsOutAsARealFileThatStaysWhileAnUndraggedOneGoes)
   EXPECT_FALSE(fs::exists(left.parent_path()));
 }
 
-TEST_F(RealDrags, ARowsFileIsTheRowsAudioByteForByteAtSizesAroundTheSliceEdges) {
+TEST_F(RealDrags, ARowsFileIsTheRowsAudioByteForByteAtSizesAroundItsBlobsPartEdges) {
   ChildProcess probe({DRAG_PROBE, "drag-out-sizes"}, env());
   auto report = json::parse(probe.line(120).value_or(""), nullptr, false);
   EXPECT_EQ(probe.wait(30), 0);
