@@ -4,7 +4,8 @@
 // the regions where the two differ listed and boxed.
 // Usage: xvfb-run -a -s "-screen 0 1440x919x24" node bench/side-by-side.mjs [build-dir] [--min-pixels N]
 // The window opens maximized under openbox, which this starts; on that screen its view
-// is about 1440x900, and Chromium's viewport takes the view's size, whatever it is.
+// is about 1440x900, and Chromium's viewport takes the view's size, whatever it is, and
+// its pixel ratio (GDK_SCALE=2 with a screen twice the size compares HiDPI screens).
 // Writes test-artifacts/side-by-side/: window/ and chromium/ (the captures), diff/ (per
 // view: the window, Chromium and the differing pixels in red, regions boxed), report.txt
 // and report.json (each region's box, its differing pixels, the smallest element of
@@ -115,11 +116,11 @@ function hostFaceScript() {
 // Chromium gets the desktop adaptation script and the font faces as the host injects
 // them, so both show the page with the desktop look, wording and font, and what
 // differs is the engines.
-async function captureChromium(dir, size) {
+async function captureChromium(dir, size, scale) {
   const server = await startServer();
   const browser = await launchChromium();
   try {
-    const context = await browser.newContext({ locale: 'de-DE', timezoneId: 'Europe/Berlin', deviceScaleFactor: 1,
+    const context = await browser.newContext({ locale: 'de-DE', timezoneId: 'Europe/Berlin', deviceScaleFactor: scale,
       viewport: { width: size[0], height: size[1] }, reducedMotion: 'reduce' });
     await context.addInitScript({ content: configuredScript() });
     await context.addInitScript({ content: hostFaceScript() });
@@ -203,14 +204,16 @@ try {
   wm.kill('SIGTERM');
   rmSync(work, { recursive: true, force: true });
 }
-chromium = await captureChromium(join(OUT, 'chromium'), real.size);
+// The window's pixels per CSS pixel (GDK_SCALE), which Chromium then draws at too.
+const scale = readPng(join(OUT, 'window', real.shots[0] + '.png')).width / real.size[0];
+chromium = await captureChromium(join(OUT, 'chromium'), real.size, scale);
 if (JSON.stringify(real.shots) !== JSON.stringify(chromium.shots)) {
   throw new Error(`the engines went through different views: ${real.shots} and ${chromium.shots}`);
 }
 const report = {};
-const lines = [`side by side at ${real.size.join('x')}, regions of at least ${MIN_PIXELS} differing pixels`];
+const lines = [`side by side at ${real.size.join('x')} (${scale} device pixels a pixel), regions of at least ${MIN_PIXELS} differing device pixels`];
 for (const name of real.shots) {
-  report[name] = compare(name, chromium.layouts[name]);
+  report[name] = compare(name, chromium.layouts[name].map((e) => ({ ...e, r: e.r.map((v) => v * scale) })));
   const drawn = report[name].filter((r) => !r.moved);
   lines.push(`${name}: ${drawn.length} region(s) drawn differently, ${report[name].length - drawn.length} moved`);
   for (const r of [...drawn, ...report[name].filter((r) => r.moved)]) {
