@@ -25,6 +25,7 @@ std::vector<fs::path> entries_of(const std::string& folder) {
 bool clear_instance_folder(const std::string& folder, fs::file_time_type kept_since) {
   constexpr std::string_view kMark = ".dragged";
   std::error_code ec;
+  if (fs::is_symlink(folder, ec)) return fs::remove(folder, ec);  // nothing of ours lies behind it
   std::set<std::string> keep;
   const std::vector<fs::path> entries = entries_of(folder);
   for (const fs::path& entry : entries) {

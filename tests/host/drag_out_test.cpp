@@ -213,6 +213,12 @@ TEST_F(DragOut, EndedInstancesLoseUndraggedFilesAndDraggedOnesAfterThirtyDays) {
   file(expired / "1/dragged-long-ago.wav");
   dragged(expired / "1.dragged", 31 * 24h);
   file(parent_ / "4242/row1/Sonnelo_A_01.wav");  // an earlier version's folder, without a lock
+  // Links in place of instance folders are not followed.
+  const fs::path elsewhere = parent_.string() + "-elsewhere";
+  file(elsewhere / "1/Aufnahme.wav");
+  fs::create_directory_symlink(elsewhere, parent_ / "5150");
+  fs::create_directory_symlink(elsewhere, parent_ / "66bb");
+  std::ofstream(parent_ / "66bb.lock");
 
   fw::DragOutFiles files(parent_.string());
   std::set<std::string> left;
@@ -220,6 +226,8 @@ TEST_F(DragOut, EndedInstancesLoseUndraggedFilesAndDraggedOnesAfterThirtyDays) {
     left.insert(fs::relative(entry.path(), parent_).string());
   EXPECT_EQ(left, (std::set<std::string>{"3b0d2c1e.lock", "3b0d2c1e", "3b0d2c1e/2", "3b0d2c1e/2/dragged-yesterday.wav",
                                          "3b0d2c1e/2.dragged"}));
+  EXPECT_TRUE(fs::exists(elsewhere / "1/Aufnahme.wav"));
+  fs::remove_all(elsewhere);
 }
 
 }  // namespace
