@@ -6,8 +6,11 @@
 #include "app/download_notice_style.h"
 #include "app/form_controls_style.h"
 #include "app/navigation_guard.h"
+#include "app/select_look.h"
 #include "app/software_painting_style.h"
+#include "framework/context_menu.h"
 #include "framework/file_drop.h"
+#include "framework/option_menu.h"
 #include "framework/render_policy.h"
 #include "framework/window.h"
 
@@ -24,6 +27,7 @@ fw::Status setup_main_window(fw::App& app) {
       .main_frame_script(std::string(desktop_script))
       .download_notice(download_notice_style())
       .main_frame_style(std::string(kFormControlsStyle))
+      .main_frame_style(select_style())
       .on_navigation([&app](const fw::ParsedUrl& target) {
         return guard_navigation(target, app.link_opener(), app.context().origin.scheme);
       });
@@ -35,6 +39,9 @@ fw::Status setup_main_window(fw::App& app) {
   if (auto error = window.build(app)) return error;
   // Recordings come in from file managers, as the page's drop zones expect.
   fw::take_file_drops(app, app.web_view(kMainWindow));
+  // A studio's menus, not a browser's: its own dark lists, and editing items only.
+  fw::present_option_menus(app.web_view(kMainWindow), option_list_look());
+  fw::keep_editing_context_menu(app.web_view(kMainWindow));
   return std::nullopt;
 }
 

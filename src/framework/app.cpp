@@ -35,9 +35,15 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
   return *this;
 }
 
+AppBuilder& AppBuilder::dark_theme() {
+  dark_theme_ = true;
+  return *this;
+}
+
 Expected<std::shared_ptr<App>> AppBuilder::build(AppContext context) {
   switch_engine_to_software();  // before GTK's threads and the engine start
   if (!gtk_init_check(nullptr, nullptr)) return Error{"display: GTK could not open the display"};
+  if (dark_theme_) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   auto data = app_data_folder(context.identity.identifier);
   if (!data.ok()) return data.error();
   auto cache = app_cache_folder(context.identity.identifier);

@@ -31,6 +31,7 @@ class AppBuilder {
   AppBuilder& link_opener();                 // registers the link-opener facility
   AppBuilder& on_command(CommandHandler handler);
   AppBuilder& setup(SetupHook hook);          // runs once when the event loop has started
+  AppBuilder& dark_theme();                  // GTK's own menus and dialogs in the theme's dark variant
 
   // On the main thread: opens the display, prepares the web context and serving.
   Expected<std::shared_ptr<App>> build(AppContext context);
@@ -38,6 +39,7 @@ class AppBuilder {
  private:
   std::string key_;
   bool link_opener_ = false;
+  bool dark_theme_ = false;
   CommandHandler handler_;
   SetupHook setup_;
 };

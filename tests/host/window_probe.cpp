@@ -12,6 +12,7 @@
 #include "framework/render_policy.h"
 #include "probe_calls.h"
 #include "probe_floor.h"
+#include "probe_menus.h"
 #include "probe_network.h"
 
 #include <gtk/gtk.h>
@@ -312,6 +313,7 @@ fw::Status setup(fw::App& app) {
     probe::route_through_fakes(app.web_context(), options.proxy, options.cert_file, split_hosts(options.hosts));
   if (auto error = app::setup_main_window(app)) return error;
   probe::answer_scenario_calls(app.web_view("main"));
+  probe::answer_menu_calls(app.web_view("main"));
   // A second window `main` cannot be made: the hook's error takes the fault path.
   if (options.scenario == "setup-fails") return app::setup_main_window(app);
   WebKitWebView* view = app.web_view("main");

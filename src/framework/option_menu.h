@@ -1,0 +1,28 @@
+// A select's open list, presented by the host in the application's own colours.
+#pragma once
+
+#include "framework/window.h"
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace fw {
+
+// The colours of the open list.
+struct OptionListLook {
+  Rgba surface;    // the list's background
+  Rgba border;     // its outline
+  Rgba text;       // entries
+  Rgba muted;      // group headers and disabled entries
+  Rgba highlight;  // the entry under the pointer or the keys
+  int font_px;     // the text's size
+};
+
+// From now on the lists of the selects in `view` open as menus of the host: every
+// entry and group label as plain text, once, in order, in the colours of `look`,
+// under the select, with the current entry marked; pointer and keys choose an entry.
+void present_option_menus(WebKitWebView* view, const OptionListLook& look);
+
+// The style class of the host's option lists.
+inline constexpr const char* kOptionListClass = "fw-option-list";
+
+}  // namespace fw

@@ -1,0 +1,22 @@
+// The window's menus as a scenario's page script sees them, through the message handler
+// `menus` (a promise of the answer):
+//   { rightClick: [x, y] }  a real right click at that point of the view (CSS pixels),
+//                           through the X server -> true
+//   { contextMenus: true }  every context menu the engine offered so far, in order, as
+//                           the window would show it: null where none shows, else the
+//                           entries' stock actions ("-" for a separator) -> [menu ...]
+//   { optionList: true }    the host's open list of a select, null while none shows ->
+//                           { rows: [{ label, header, enabled, current }], at: [x, y, w, h]
+//                           in view pixels, surface: [r, g, b, a], font: px }
+//   { optionRow: i }        a real click on row i of the open list -> true
+//   { screen: "file.png" }  the whole screen as the X server shows it, popups included,
+//                           written as PNG -> whether it was written
+#pragma once
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace probe {
+
+void answer_menu_calls(WebKitWebView* view);
+
+}  // namespace probe

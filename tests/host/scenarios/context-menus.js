@@ -1,0 +1,35 @@
+// Right-clicks on the studio as a user makes them: each answers what the window's
+// context menu offers there (null for none).
+await until('the studio', () => !document.getElementById('app').hidden);
+await sleep(300);
+const rightClick = async (el, select) => {
+  const at = middle(el);
+  if (select) {
+    const range = document.createRange();
+    range.selectNodeContents(select);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+  }
+  const before = (await menus({ contextMenus: true })).length;
+  await probe({ keys: ['Escape'] });  // nothing of the last one stays open
+  await menus({ rightClick: at });
+  const all = await until('the engine to ask for a menu', async () => {
+    const m = await menus({ contextMenus: true });
+    return m.length > before && m;
+  });
+  getSelection().removeAllRanges();
+  return all[all.length - 1];
+};
+const txt = document.getElementById('txt');
+txt.value = 'Hallo Welt, hier spricht das Studio.';
+const seen = {
+  empty: await rightClick(document.querySelector('.side .grow')),
+  selection: await rightClick(document.querySelector('#v-tts .sub'), document.querySelector('#v-tts .sub')),
+  textArea: await rightClick(txt),
+  logo: await rightClick(document.querySelector('#logo')),
+  image: await rightClick(document.querySelector('.f img')),
+};
+document.querySelector('.nav[data-v=keys]').click();
+(await until('the add button', () => document.querySelector('#keys .plus'))).click();
+seen.link = await rightClick(await until('the key link', () => document.querySelector('#keys .kh a')));
+return seen;

@@ -1,0 +1,54 @@
+// The key form's platform select on the setup screen: its field beside the text fields,
+// its list opened with a real click, chosen from with the pointer and the keys; then a
+// select of labels that look like markup.
+await until('the key form', () => document.querySelector('select.kp'));
+await sleep(300);
+const sel = document.querySelector('select.kp');
+const field = (el) => {
+  const r = el.getBoundingClientRect();
+  const s = getComputedStyle(el);
+  return { height: r.height, appearance: s.appearance || s.webkitAppearance, background: s.backgroundColor,
+           arrow: s.backgroundImage !== 'none' };
+};
+const look = { select: field(sel), text: field(document.querySelector('input.kl')) };
+
+let changes = 0;
+sel.addEventListener('change', () => changes++);
+const open = async (el) => {
+  await probe({ click: middle(el) });
+  return until('the open list', () => menus({ optionList: true }));
+};
+const closed = () => until('the list to close', async () => (await menus({ optionList: true })) === null);
+const press = async (...keys) => {
+  for (const k of keys) await probe({ keys: [k] });
+  await closed();
+};
+
+const list = await open(sel);
+const rect = sel.getBoundingClientRect();
+const placed = { select: [rect.left, rect.bottom, rect.width], list: list.at };
+const openAi = list.rows.findIndex((r) => r.label.startsWith('OpenAI'));
+await menus({ optionRow: openAi });
+await closed();
+const byPointer = { value: sel.value, changes, placeholder: document.querySelector('input.kk').placeholder };
+
+await open(sel);
+await press('Down', 'Return');
+const byKeys = { value: sel.value, changes };
+await open(sel);
+await press('Down', 'Escape');
+const escaped = { value: sel.value, changes };
+await open(sel);
+await press('p', 'Return');
+const typed = { value: sel.value, changes };
+
+// Labels are text, whatever characters they hold; a disabled entry cannot be chosen.
+const odd = document.createElement('select');
+odd.innerHTML = '<optgroup label="&lt;b&gt;Fett&lt;/b&gt; &amp; mehr"><option>a &lt; b &amp;&amp; c</option>' +
+  '<option disabled>&lt;i&gt;aus&lt;/i&gt;</option></optgroup><option selected>Ende</option>';
+sel.after(odd);
+const oddRows = (await open(odd)).rows;
+await press('Escape');
+odd.remove();
+
+return { look, rows: list.rows, surface: list.surface, placed, byPointer, byKeys, escaped, typed, oddRows };
