@@ -127,10 +127,10 @@ const std::map<std::string, std::string> kScenarios = {
       }
       return { clicked: 2 };)JS"},
     {"download-notice", R"JS(
-      // Two saves at once, then a real click on each action of the first line.
+      // Two saves at once, 1 MiB and a few bytes, then a real click on each action of the first line.
       const probe = (m) => window.webkit.messageHandlers.probe.postMessage(m);
       const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-      for (const [name, bytes] of [['Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3', 'ID3-test-bytes'],
+      for (const [name, bytes] of [['Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3', new Uint8Array(1 << 20).fill(73)],
                                    ['Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav', 'RIFF-test-bytes']]) {
         const a = document.createElement('a');
         a.href = URL.createObjectURL(new Blob([bytes]));

@@ -6,6 +6,8 @@
 #include "fake_file_manager.h"
 #include "portal.h"
 #include "real_window.h"
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -275,6 +277,25 @@ TEST_F(RealWindow, ADownloadThatCannotBeSavedSaysWhyAndLeavesNothing) {
     EXPECT_EQ(opened(), "");
   }
   EXPECT_TRUE(fs::is_regular_file(home_ / "plain"));
+}
+
+// The engine reports a full disk only as a cancelled load; the notice still says why.
+// The small disk is mounted in a mount namespace of this test process's own.
+TEST_F(RealWindow, ASaveThatDoesNotFitOnTheDiskSaysSoAndLeavesNothing) {
+  const fs::path folder = home_ / "small";
+  fs::create_directories(folder);
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=512k") != 0)
+    GTEST_SKIP() << "mounting a small disk needs CAP_SYS_ADMIN";
+  use_download_folder(home_, folder);
+  auto run = probe({"download-notice"});
+  umount2(folder.c_str(), MNT_DETACH);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& lines = run.report["page"]["lines"];
+  ASSERT_EQ(lines.size(), 2u) << lines;
+  EXPECT_EQ(lines[0]["texts"], json({"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 nicht gespeichert",
+                                     "Auf dem Datenträger ist nicht genug Platz."}));
+  EXPECT_EQ(lines[1]["texts"], json({"Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav gespeichert in small"}));
 }
 
 }  // namespace
