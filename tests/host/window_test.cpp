@@ -289,6 +289,8 @@ TEST_F(RealWindow, ASaveThatDoesNotFitOnTheDiskSaysSoAndLeavesNothing) {
     GTEST_SKIP() << "mounting a small disk needs CAP_SYS_ADMIN";
   use_download_folder(home_, folder);
   auto run = probe({"download-notice"});
+  const bool left = fs::exists(folder / "Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3");
+  const bool saved = fs::exists(folder / "Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav");
   umount2(folder.c_str(), MNT_DETACH);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const json& lines = run.report["page"]["lines"];
@@ -296,6 +298,8 @@ TEST_F(RealWindow, ASaveThatDoesNotFitOnTheDiskSaysSoAndLeavesNothing) {
   EXPECT_EQ(lines[0]["texts"], json({"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 nicht gespeichert",
                                      "Auf dem Datenträger ist nicht genug Platz."}));
   EXPECT_EQ(lines[1]["texts"], json({"Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav gespeichert in small"}));
+  EXPECT_FALSE(left);
+  EXPECT_TRUE(saved);
 }
 
 }  // namespace
