@@ -125,6 +125,16 @@ std::string DownloadLine::sentence(const std::string& text) const {
 }
 
 GtkWidget* DownloadLine::build(std::shared_ptr<DownloadLine> self) {
+  GtkWidget* close = make_widgets();
+  // The widgets keep the line alive; a closed line forgets them.
+  g_object_set_data_full(G_OBJECT(row_), kLineKey, new std::shared_ptr<DownloadLine>(std::move(self)),
+                         [](gpointer p) { delete static_cast<std::shared_ptr<DownloadLine>*>(p); });
+  connect(close);
+  return row_;
+}
+
+// Makes the line's widgets and answers its close button.
+GtkWidget* DownloadLine::make_widgets() {
   const DownloadTexts& texts = shared_->style.texts;
   // The line's box is drawn; the event box around it only sees the pointer, so that a
   // saved line stays while the pointer is on it.
@@ -136,7 +146,7 @@ GtkWidget* DownloadLine::build(std::shared_ptr<DownloadLine> self) {
   GtkWidget* top = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   label_ = gtk_label_new(sentence(texts.saving).c_str());  // plain text: names are never markup
   gtk_label_set_xalign(GTK_LABEL(label_), 0);
-  gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);  // the extension stays in sight
   gtk_label_set_max_width_chars(GTK_LABEL(label_), 64);
   gtk_widget_set_hexpand(label_, TRUE);
   gtk_widget_set_tooltip_text(label_, path_.c_str());
@@ -154,10 +164,10 @@ GtkWidget* DownloadLine::build(std::shared_ptr<DownloadLine> self) {
   gtk_container_add(GTK_CONTAINER(row_), box);
   for (GtkWidget* w : {label_, close, bar_, top, box, row_}) gtk_widget_show(w);
   style_tree(row_, GTK_STYLE_PROVIDER(shared_->css.get()));
+  return close;
+}
 
-  // The widgets keep the line alive; a closed line forgets them.
-  g_object_set_data_full(G_OBJECT(row_), kLineKey, new std::shared_ptr<DownloadLine>(self),
-                         [](gpointer p) { delete static_cast<std::shared_ptr<DownloadLine>*>(p); });
+void DownloadLine::connect(GtkWidget* close) {
   g_signal_connect_swapped(row_, "destroy", G_CALLBACK(+[](DownloadLine* l) { l->forget_widgets(); }), this);
   g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_widget_destroy), row_);
   g_signal_connect_swapped(open_, "clicked", G_CALLBACK(+[](DownloadLine* l) { l->shared_->opener.open_path(l->path_); }),
@@ -178,7 +188,6 @@ GtkWidget* DownloadLine::build(std::shared_ptr<DownloadLine> self) {
                              if (l->done_) l->hide_later();
                              return FALSE;
                            }), this);
-  return row_;
 }
 
 void DownloadLine::forget_widgets() {

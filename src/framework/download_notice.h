@@ -54,6 +54,8 @@ class DownloadLine {
 
  private:
   std::string sentence(const std::string& text) const;
+  GtkWidget* make_widgets();
+  void connect(GtkWidget* close);
   void forget_widgets();
   void hide_later();
 
