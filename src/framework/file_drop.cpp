@@ -76,7 +76,8 @@ void answer_if_page_late(DropState& state) {
   if (waited >= kPageLateMicros)
     gdk_drag_status(state.context.get(), GDK_ACTION_COPY, GDK_CURRENT_TIME);
   else if (!state.late.pending())
-    state.late.start(static_cast<guint>((kPageLateMicros - waited) / 1000 + 1), [&state] { answer_if_page_late(state); });
+    state.late.start(static_cast<guint>((kPageLateMicros - waited) / 1000 + 1),
+                     [&state] { answer_if_page_late(state); });
 }
 
 void on_data_received(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint,

@@ -135,10 +135,16 @@ class RealDrags : public WithWindowManager {
     return json::parse(report.value_or(""), nullptr, false);
   }
 
-  // Drops each file list from its own file manager's window onto the probe's target,
-  // moved by its offset, all while the page is blocked: the probe starts the block on
-  // SIGUSR1 just before the first drag. The report adds when each drag let go.
-  json drop_while_busy(const std::string& scenario, const std::vector<std::pair<std::vector<std::string>, Point>>& drops) {
+  // Files dragged from a file manager's window of their own to the probe's target,
+  // moved by an offset.
+  struct Drop {
+    std::vector<std::string> uris;
+    Point offset;
+  };
+
+  // Makes each drop in turn, all while the page is blocked: the probe starts the block
+  // on SIGUSR1 just before the first drag. The report adds when each drag let go.
+  json drop_while_busy(const std::string& scenario, const std::vector<Drop>& drops) {
     ChildProcess probe({DRAG_PROBE, scenario}, env());
     auto target = point_of(probe.line(60));
     if (!target) return "the probe showed nothing to drop on";
@@ -146,7 +152,7 @@ class RealDrags : public WithWindowManager {
     std::vector<Point> from;
     for (size_t i = 0; i < drops.size(); ++i) {
       std::vector<std::string> argv{DRAG_PEER, "source", "100", std::to_string(700 - 250 * static_cast<int>(i))};
-      argv.insert(argv.end(), drops[i].first.begin(), drops[i].first.end());
+      argv.insert(argv.end(), drops[i].uris.begin(), drops[i].uris.end());
       sources.push_back(std::make_unique<ChildProcess>(argv, env()));
       auto at = point_of(sources.back()->line(20));
       if (!at) return "the file manager's window did not show";
@@ -156,7 +162,7 @@ class RealDrags : public WithWindowManager {
     if (probe.line(20) != "busy") return "the page did not get busy";
     json let_go = json::array();
     for (size_t i = 0; i < drops.size(); ++i) {
-      drag(from[i], {target->x + drops[i].second.x, target->y + drops[i].second.y});
+      drag(from[i], {target->x + drops[i].offset.x, target->y + drops[i].offset.y});
       let_go.push_back(g_get_real_time() / 1000);
     }
     auto report = json::parse(probe.line(60).value_or(""), nullptr, false);
