@@ -46,7 +46,10 @@ std::string list_css(const OptionListLook& look) {
          list + " menuitem:disabled, " + list + " menuitem:disabled label { color: " + css_colour(look.muted) +
          "; }\n" +
          list + " menuitem.header label { font-weight: bold; }\n" +
-         list + " menuitem radio { color: " + css_colour(look.text) + "; }\n" +
+         // A tick beside the current entry alone, as a list that marks one value.
+         list + " menuitem check { border: none; background: none; box-shadow: none; color: " +
+         css_colour(look.text) + "; -gtk-icon-source: none; }\n" +
+         list + " menuitem check:checked { -gtk-icon-source: -gtk-icontheme(\"object-select-symbolic\"); }\n" +
          list + " arrow { background-color: " + css_colour(look.surface) + "; color: " + css_colour(look.text) +
          "; }\n";
 }
@@ -62,7 +65,6 @@ GtkWidget* list_row(WebKitOptionMenuItem* item, guint index, bool& current) {
     return row;
   }
   row = gtk_check_menu_item_new_with_label(label);
-  gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(row), TRUE);
   current = webkit_option_menu_item_is_selected(item);
   gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(row), current);
   gtk_widget_set_sensitive(row, webkit_option_menu_item_is_enabled(item));

@@ -5,7 +5,11 @@
 // nothing of either.
 #include "real_window.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <algorithm>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,19 +18,67 @@ namespace {
 using nlohmann::json;
 using real_window::RealWindow;
 
+namespace fs = std::filesystem;
+
 const std::string kKit = std::string(SCENARIO_DIR) + "/menus-kit.js";
+
+struct Pixels {
+  int darkest = 255, brightest = 0;  // of any channel
+};
+
+// The pixels of [left, top) to [right, bottom) of a capture.
+Pixels pixels_in(const GdkPixbuf* shot, double left, double top, double right, double bottom) {
+  const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+  const guchar* data = gdk_pixbuf_read_pixels(shot);
+  Pixels seen;
+  for (int y = static_cast<int>(top); y < static_cast<int>(bottom); ++y)
+    for (int x = static_cast<int>(left); x < static_cast<int>(right); ++x)
+      for (int c = 0; c < 3; ++c) {
+        seen.darkest = std::min<int>(seen.darkest, data[y * stride + x * channels + c]);
+        seen.brightest = std::max<int>(seen.brightest, data[y * stride + x * channels + c]);
+      }
+  return seen;
+}
+
+// The speech view's selects as drawn: the flat dark field of the text fields (the
+// engine's own is the theme's light-grey button, taller than they are), a light arrow
+// at the right end, and the longest quality text with room in the field.
+TEST_F(RealWindow, SelectsAreTheStudiosFlatDarkFieldsWithAnArrowAndTheirTextFits) {
+  ASSERT_EQ(probe({"store-key"}).exit_code, 0);
+  const std::string shot = (home_ / "selects.png").string();
+  const fs::path where = home_ / "shot.js";
+  std::ofstream(where) << "const SHOT = " << json(shot).dump() << ";\n";
+  auto run = probe({"select-fields", "--script", kKit, "--script", where.string(), "--script",
+                    std::string(SCENARIO_DIR) + "/select-fields.js"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& p = run.report["page"];
+  ASSERT_EQ(p["captured"], true) << run.report.dump();
+  std::unique_ptr<GdkPixbuf, void (*)(gpointer)> pixbuf(gdk_pixbuf_new_from_file(shot.c_str(), nullptr), g_object_unref);
+  ASSERT_TRUE(pixbuf);
+
+  const auto height = [](const json& b) { return b[3].get<double>() - b[1].get<double>(); };
+  EXPECT_LE(height(p["quality"]), height(p["seed"])) << p.dump();
+  EXPECT_EQ(height(p["language"]), height(p["quality"]));
+  for (const char* name : {"quality", "language"}) {
+    SCOPED_TRACE(name);
+    const json& b = p[name];
+    const double left = b[0], top = b[1], right = b[2], bottom = b[3];
+    // Inside the left padding, where no text is: the field colour #111113.
+    const Pixels field = pixels_in(pixbuf.get(), left + 3, top + 4, left + 11, bottom - 4);
+    EXPECT_GE(field.darkest, 14);
+    EXPECT_LE(field.brightest, 22);
+    EXPECT_GE(pixels_in(pixbuf.get(), right - 16, top + 4, right - 2, bottom - 4).brightest, 200) << "the arrow";
+  }
+  const double room = p["quality"][2].get<double>() - p["quality"][0].get<double>() - 2 -
+                      p["padding"][0].get<double>() - p["padding"][1].get<double>();
+  EXPECT_LE(p["textWidth"].get<double>(), room) << "the quality text is not cut";
+}
 
 TEST_F(RealWindow, TheKeyFormsPlatformListShowsEveryEntryAndGroupOnceAndChoosesAsAUserDoes) {
   auto run = probe({"option-list", "--script", kKit, "--script", std::string(SCENARIO_DIR) + "/option-list.js"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const json& p = run.report["page"];
   ASSERT_TRUE(p.contains("rows")) << run.report.dump();
-
-  // The field: flat, the studio's field colour, with an arrow, no taller than a text field.
-  EXPECT_EQ(p["look"]["select"]["appearance"], "none");
-  EXPECT_EQ(p["look"]["select"]["background"], "rgb(17, 17, 19)");
-  EXPECT_TRUE(p["look"]["select"]["arrow"].get<bool>());
-  EXPECT_LE(p["look"]["select"]["height"].get<double>(), p["look"]["text"]["height"].get<double>());
 
   struct Row {
     std::string label;

@@ -1,16 +1,8 @@
-// The key form's platform select on the setup screen: its field beside the text fields,
-// its list opened with a real click, chosen from with the pointer and the keys; then a
-// select of labels that look like markup.
+// The key form's platform select on the setup screen: its list opened with a real click,
+// chosen from with the pointer and the keys; then a select of labels that look like markup.
 await until('the key form', () => document.querySelector('select.kp'));
 await sleep(300);
 const sel = document.querySelector('select.kp');
-const field = (el) => {
-  const r = el.getBoundingClientRect();
-  const s = getComputedStyle(el);
-  return { height: r.height, appearance: s.appearance || s.webkitAppearance, background: s.backgroundColor,
-           arrow: s.backgroundImage !== 'none' };
-};
-const look = { select: field(sel), text: field(document.querySelector('input.kl')) };
 
 let changes = 0;
 sel.addEventListener('change', () => changes++);
@@ -51,4 +43,4 @@ const oddRows = (await open(odd)).rows;
 await press('Escape');
 odd.remove();
 
-return { look, rows: list.rows, surface: list.surface, placed, byPointer, byKeys, escaped, typed, oddRows };
+return { rows: list.rows, surface: list.surface, placed, byPointer, byKeys, escaped, typed, oddRows };
