@@ -8,6 +8,7 @@
 #include "app/navigation_guard.h"
 #include "app/select_look.h"
 #include "app/software_painting_style.h"
+#include "app/spelling.h"
 #include "framework/context_menu.h"
 #include "framework/file_drop.h"
 #include "framework/option_menu.h"
@@ -36,6 +37,7 @@ fw::Status setup_main_window(fw::App& app) {
   else
     window.main_frame_style(local_font_style());
   if (fw::views_paint_in_software()) window.main_frame_style(std::string(kSoftwarePaintingStyle));
+  check_spelling(app.web_context());
   if (auto error = window.build(app)) return error;
   // Recordings come in from file managers, as the page's drop zones expect.
   fw::take_file_drops(app, app.web_view(kMainWindow));

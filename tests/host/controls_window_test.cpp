@@ -16,6 +16,7 @@ using nlohmann::json;
 using real_window::RealWindow;
 
 const std::string kCheckboxes = std::string(SCENARIO_DIR) + "/checkboxes.js";
+const std::string kSpelling = std::string(SCENARIO_DIR) + "/spelling.js";
 
 struct Inside {
   std::array<double, 3> mean{};  // the mean colour
@@ -70,6 +71,44 @@ TEST_F(RealWindow, AnUntickedCheckboxIsADarkBoxAndATickedOneTakesTheAccentColour
   const Inside on = inside(pixbuf.get(), p["on"]);
   EXPECT_GT(on.mean[2], on.mean[1] + 40) << "violet: far more blue than green";
   EXPECT_GT(on.mean[0], on.mean[1] + 20) << "violet: more red than green";
+}
+
+// Pixels of a box [left, top, right, bottom] in the red of the engine's misspelling mark.
+int red_pixels(const GdkPixbuf* shot, const json& box) {
+  const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+  const guchar* pixels = gdk_pixbuf_read_pixels(shot);
+  int red = 0;
+  for (int y = static_cast<int>(box[1].get<double>()); y < static_cast<int>(box[3].get<double>()); ++y) {
+    for (int x = static_cast<int>(box[0].get<double>()); x < static_cast<int>(box[2].get<double>()); ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      if (p[0] > 150 && p[1] < 90 && p[2] < 90) ++red;
+    }
+  }
+  return red;
+}
+
+// The studio's text area asks for spell checking, and the window marks a misspelt
+// German word once the user has typed it, and no word spelt right.
+TEST_F(RealWindow, AMisspeltWordTypedIntoTheTextAreaIsMarkedAndARightOneIsNot) {
+  ASSERT_EQ(probe({"store-key"}).exit_code, 0);  // the studio, not the setup screen
+  const struct {
+    std::string word;
+    bool marked;
+  } cases[] = {{"Wetterbericht", false}, {"Wettrbericht", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const std::string shot = (home_ / (c.word + ".png")).string();
+    const fs::path where = home_ / "word.js";
+    std::ofstream(where) << "const WORD = " << json(c.word).dump() << ";\nconst SHOT = " << json(shot).dump() << ";\n";
+    auto run = probe({"spelling", "--script", where.string(), "--script", kSpelling});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json& p = run.report["page"];
+    ASSERT_EQ(p["captured"], true) << run.report.dump();
+    ASSERT_EQ(p["text"], c.word + " ") << "typed as keys";
+    std::unique_ptr<GdkPixbuf, void (*)(gpointer)> pixbuf(gdk_pixbuf_new_from_file(shot.c_str(), nullptr), g_object_unref);
+    ASSERT_TRUE(pixbuf);
+    EXPECT_EQ(red_pixels(pixbuf.get(), p["box"]) > 0, c.marked) << p.dump();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#include "app/spelling.h"
+
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace app {
+namespace {
+
+// "ll_CC" or "lll_CC" alone: no encoding, no modifier, not "C" or "POSIX".
+bool language_and_country(const std::string& name) {
+  const auto bar = name.find('_');
+  if (bar < 2 || bar > 3 || name.size() != bar + 3) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = name[i];
+    if (i < bar ? !std::islower(c) : i > bar && !std::isupper(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> spelling_languages(const char* const* locale_names) {
+  std::vector<std::string> languages{"de_DE"};
+  for (; locale_names && *locale_names; ++locale_names) {
+    const std::string name = *locale_names;
+    if (language_and_country(name) && std::find(languages.begin(), languages.end(), name) == languages.end())
+      languages.push_back(name);
+  }
+  return languages;
+}
+
+void check_spelling(WebKitWebContext* context) {
+  const auto languages = spelling_languages(g_get_language_names());
+  std::vector<const char*> names;
+  for (const auto& l : languages) names.push_back(l.c_str());
+  names.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context, names.data());
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+}
+
+}  // namespace app
