@@ -7,6 +7,7 @@
 //   drag_probe <scenario>
 #include "app/host_main.h"
 #include "app/main_window.h"
+#include "framework/download_notice.h"
 #include "framework/fault.h"
 #include "framework/gobject_ptr.h"
 
@@ -198,6 +199,16 @@ std::string resident_kib(const char* field) {
   return "";
 }
 
+// How many lines the window's download notice shows.
+int notice_lines(fw::App& app) {
+  fw::DownloadNotice* notice = fw::download_notice_of(app.web_view("main"));
+  if (!notice) return -1;
+  GList* lines = gtk_container_get_children(GTK_CONTAINER(notice->widget()));
+  const int n = static_cast<int>(g_list_length(lines));
+  g_list_free(lines);
+  return n;
+}
+
 // Each row of the report with the file that the host wrote at its offered address.
 nlohmann::json with_files(nlohmann::json report) {
   if (!report.contains("rows")) return report;
@@ -229,6 +240,7 @@ void on_studio_ready(fw::App& app) {
     run_in_page(app, scenario.outcome, [&app, &scenario, before](const std::string& seen) {
       auto report = nlohmann::json::parse(seen, nullptr, false);
       report["host"] = {{"rssBefore", before}, {"peak", resident_kib("VmHWM:")}};
+      report["noticeLines"] = notice_lines(app);
       report["choosers"] = choosers;
       if (scenario.after.empty()) return finish(app, report.dump());
       run_in_page(app, scenario.after, [&app, report](const std::string& later) mutable {

@@ -311,7 +311,9 @@ TEST_F(RealDrags, AResultRowDragsOutAsARealFileThatStaysWhileAnUndraggedOneGoes)
   EXPECT_FALSE(fs::exists(left)) << "the row never dragged took its file with it";
   EXPECT_FALSE(fs::exists(left.parent_path()));
   // The engine copied the rows' files as downloads of their own, which the user's
-  // downloads never saw (the download folder falls back to the home folder here).
+  // downloads never saw: no notice, no file (the download folder falls back to the home
+  // folder here).
+  EXPECT_EQ(report["noticeLines"], 0);
   EXPECT_FALSE(fs::exists(home_ / "Downloads"));
   for (const auto& entry : fs::directory_iterator(home_)) EXPECT_FALSE(entry.is_regular_file()) << entry.path();
 }
