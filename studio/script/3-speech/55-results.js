@@ -53,6 +53,9 @@ async function addResult(res, text, voice, model, opts = {}) {
   row.append(btn, mid, dl);
   row.draggable = true;
   const url = URL.createObjectURL(res.blob);
+  // Under way while the row decodes, so that a long row can be dragged out soon.
+  let file = '';
+  rowFile('row' + n, base + '.' + ext, res.blob).then((u) => { file = u; });
 
   const host = opts.host || $('res'), empty = host.querySelector('.empty');
   if (empty) empty.hidden = true;
@@ -79,8 +82,6 @@ async function addResult(res, text, voice, model, opts = {}) {
   cv.addEventListener('click', (e) => seekRow(e, cv, pl, show));
 
   resultButtons(row, dl, res.blob, ext, base);
-  let file = '';
-  rowFile('row' + n, base + '.' + ext, res.blob).then((u) => { file = u; });
   row.addEventListener('dragstart', (e) => {
     const type = ext === 'wav' ? 'audio/wav' : 'audio/mpeg';
     try { e.dataTransfer.setData('DownloadURL', type + ':' + base + '.' + ext + ':' + url); } catch { /* drag goes on without a file */ }
