@@ -124,6 +124,8 @@ TEST_F(RealWindow, TheKeyFormsPlatformListShowsEveryEntryAndGroupOnceAndChoosesA
   EXPECT_EQ(p["byKeys"], json({{"value", "google"}, {"changes", 2}})) << "Down, Return: the next entry";
   EXPECT_EQ(p["escaped"], json({{"value", "google"}, {"changes", 2}})) << "Escape leaves the value";
   EXPECT_EQ(p["typed"], json({{"value", "pexels"}, {"changes", 3}})) << "a letter goes to the next entry with it";
+  EXPECT_EQ(p["openedByKeys"], json({{"value", "luma"}, {"current", 12}, {"changes", 4}}))
+      << "Space opens the list at the value; Up, Return: the entry above, past the group's label";
 
   const json odd = json::array({
       {{"label", "<b>Fett</b> & mehr"}, {"header", true}, {"enabled", false}, {"current", false}, {"selected", false}},
@@ -145,6 +147,7 @@ TEST_F(RealWindow, RightClicksOfferEditingAndCopyingOnlyAndNoMenuWhereThereIsNei
   EXPECT_EQ(seen["selection"], json({"copy"}));
   EXPECT_EQ(seen["link"], json({"copy-link-to-clipboard"}));
   EXPECT_EQ(seen["logo"], json({"copy-link-to-clipboard"})) << "the logo is an image in a link";
+  EXPECT_EQ(seen["darkTheme"], true) << "the menus that are left, and GTK's dialogs, in the dark variant";
 
   const json& text = seen["textArea"];
   ASSERT_TRUE(text.is_array()) << seen.dump();

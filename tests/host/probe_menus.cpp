@@ -130,6 +130,11 @@ json answer(WebKitWebView* view, const json& ask) {
   if (ask.contains("optionList")) return describe_list(view);
   if (ask.contains("optionRow")) return click_row(ask["optionRow"].get<int>());
   if (ask.contains("screen")) return capture_screen(ask["screen"].get<std::string>());
+  if (ask.contains("darkTheme")) {
+    gboolean dark = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+    return dark != FALSE;
+  }
   return json();
 }
 

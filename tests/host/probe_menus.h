@@ -9,6 +9,8 @@
 //                           { rows: [{ label, header, enabled, current }], at: [x, y, w, h]
 //                           in view pixels, surface: [r, g, b, a], font: px }
 //   { optionRow: i }        a real click on row i of the open list -> true
+//   { darkTheme: true }     whether GTK's own menus and dialogs take the theme's dark
+//                           variant -> true or false
 //   { screen: "file.png" }  the whole screen as the X server shows it, popups included,
 //                           written as PNG -> whether it was written
 #pragma once

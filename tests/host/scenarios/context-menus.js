@@ -1,5 +1,5 @@
 // Right-clicks on the studio as a user makes them: each answers what the window's
-// context menu offers there (null for none).
+// context menu offers there (null for none); and whether GTK's menus are dark.
 await until('the studio', () => !document.getElementById('app').hidden);
 await sleep(300);
 const rightClick = async (el, select) => {
@@ -32,4 +32,5 @@ const seen = {
 document.querySelector('.nav[data-v=keys]').click();
 (await until('the add button', () => document.querySelector('#keys .plus'))).click();
 seen.link = await rightClick(await until('the key link', () => document.querySelector('#keys .kh a')));
+seen.darkTheme = await menus({ darkTheme: true });
 return seen;

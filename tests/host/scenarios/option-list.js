@@ -33,6 +33,11 @@ const escaped = { value: sel.value, changes };
 await open(sel);
 await press('p', 'Return');
 const typed = { value: sel.value, changes };
+sel.focus();
+await probe({ keys: ['space'] });
+const fromKeys = await until('the list opened with the keys', () => menus({ optionList: true }));
+await press('Up', 'Return');
+const openedByKeys = { value: sel.value, current: fromKeys.rows.findIndex((r) => r.current), changes };
 
 // Labels are text, whatever characters they hold; a disabled entry cannot be chosen.
 const odd = document.createElement('select');
@@ -43,4 +48,4 @@ const oddRows = (await open(odd)).rows;
 await press('Escape');
 odd.remove();
 
-return { rows: list.rows, surface: list.surface, placed, byPointer, byKeys, escaped, typed, oddRows };
+return { rows: list.rows, surface: list.surface, placed, byPointer, byKeys, escaped, typed, openedByKeys, oddRows };
