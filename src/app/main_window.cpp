@@ -37,8 +37,8 @@ fw::Status setup_main_window(fw::App& app) {
   else
     window.main_frame_style(local_font_style());
   if (fw::views_paint_in_software()) window.main_frame_style(std::string(kSoftwarePaintingStyle));
-  check_spelling(app.web_context());
   if (auto error = window.build(app)) return error;
+  check_spelling(app.web_view(kMainWindow));
   // Recordings come in from file managers, as the page's drop zones expect.
   fw::take_file_drops(app, app.web_view(kMainWindow));
   // A studio's menus, not a browser's: its own dark lists, and editing items only.

@@ -19,6 +19,27 @@ bool language_and_country(const std::string& name) {
   return true;
 }
 
+void turn_on(WebKitWebContext* context) {
+  const auto languages = spelling_languages(g_get_language_names());
+  std::vector<const char*> names;
+  for (const auto& l : languages) names.push_back(l.c_str());
+  names.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context, names.data());
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), nullptr);
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kAfterLoadMs,
+      [](gpointer context) {
+        turn_on(static_cast<WebKitWebContext*>(context));
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(webkit_web_view_get_context(view)), g_object_unref);
+}
+
 }  // namespace
 
 std::vector<std::string> spelling_languages(const char* const* locale_names) {
@@ -31,13 +52,8 @@ std::vector<std::string> spelling_languages(const char* const* locale_names) {
   return languages;
 }
 
-void check_spelling(WebKitWebContext* context) {
-  const auto languages = spelling_languages(g_get_language_names());
-  std::vector<const char*> names;
-  for (const auto& l : languages) names.push_back(l.c_str());
-  names.push_back(nullptr);
-  webkit_web_context_set_spell_checking_languages(context, names.data());
-  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+void check_spelling(WebKitWebView* view) {
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 }
 
 }  // namespace app

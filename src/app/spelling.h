@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace app {
 
@@ -16,6 +16,12 @@ namespace app {
 // out those it has no dictionary for.
 std::vector<std::string> spelling_languages(const char* const* locale_names);
 
-void check_spelling(WebKitWebContext* context);
+// Loading the dictionaries holds the window's thread for some 50 ms, which at start-up
+// would hold back the studio's first frame; so spell checking starts this long after
+// the first page has loaded. Text typed before is checked once it is edited.
+inline constexpr unsigned kAfterLoadMs = 500;
+
+// Turns spell checking on for `view`'s context once its first page has loaded.
+void check_spelling(WebKitWebView* view);
 
 }  // namespace app
