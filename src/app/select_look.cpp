@@ -1,5 +1,7 @@
 #include "app/select_look.h"
 
+#include "app/desktop_fonts.h"
+
 namespace app {
 
 std::string select_style() {
@@ -23,6 +25,7 @@ fw::OptionListLook option_list_look() {
       .text = {0xF5, 0xF5, 0xF7, 0xFF},       // main text
       .muted = {0x8E, 0x8E, 0x93, 0xFF},      // labels
       .highlight = {0x3A, 0x2B, 0x57, 0xFF},  // the active view button's violet on the surface
+      .font_family = "\"" + stack_font_family() + "\"",  // as the select itself
       .font_px = 13,
   };
 }

@@ -13,7 +13,7 @@ namespace app {
 // studio's flat dark field with a drop-down arrow, at the height of the text fields.
 std::string select_style();
 
-// The open list in the studio's window colours.
+// The open list in the studio's window colours and the select's own font.
 fw::OptionListLook option_list_look();
 
 }  // namespace app

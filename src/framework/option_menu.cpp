@@ -40,7 +40,7 @@ std::string list_css(const OptionListLook& look) {
   return list + " { background-color: " + css_colour(look.surface) + "; border: 1px solid " +
          css_colour(look.border) + "; padding: 4px 0; }\n" +
          list + " menuitem { color: " + css_colour(look.text) + "; font-size: " + std::to_string(look.font_px) +
-         "px; padding: 5px 10px; min-height: 0; }\n" +
+         "px; font-family: " + look.font_family + "; padding: 5px 10px; min-height: 0; }\n" +
          list + " menuitem:hover { background-color: " + css_colour(look.highlight) + "; color: " +
          css_colour(look.text) + "; }\n" +
          list + " menuitem:disabled, " + list + " menuitem:disabled label { color: " + css_colour(look.muted) +

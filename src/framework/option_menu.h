@@ -3,18 +3,21 @@
 
 #include "framework/window.h"
 
+#include <string>
+
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace fw {
 
-// The colours of the open list.
+// The colours and type of the open list.
 struct OptionListLook {
   Rgba surface;    // the list's background
   Rgba border;     // its outline
   Rgba text;       // entries
   Rgba muted;      // group headers and disabled entries
   Rgba highlight;  // the entry under the pointer or the keys
-  int font_px;     // the text's size
+  std::string font_family;  // a CSS family list
+  int font_px;              // the text's size
 };
 
 // From now on the lists of the selects in `view` open as menus of the host: every
