@@ -133,27 +133,35 @@ gboolean on_key(GtkWidget* menu, GdkEventKey* event, gpointer) {
   return TRUE;
 }
 
-gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* options, GdkEvent* event, GdkRectangle* rect,
-                             gpointer) {
+// The menu of the engine's list, owning a reference to it; `current` is the row of the
+// select's value, if any.
+GtkWidget* list_menu(WebKitOptionMenu* options, GtkWidget*& current) {
   GtkWidget* menu = gtk_menu_new();
   gtk_style_context_add_class(gtk_widget_get_style_context(menu), kOptionListClass);
   auto* list = new OpenList{GObjectPtr<WebKitOptionMenu>(WEBKIT_OPTION_MENU(g_object_ref(options)))};
   g_object_set_data_full(G_OBJECT(menu), kListKey, list, [](gpointer p) { delete static_cast<OpenList*>(p); });
-  GtkWidget* current = nullptr;
+  current = nullptr;
   for (guint i = 0, n = webkit_option_menu_get_n_items(options); i < n; ++i) {
     bool is_current = false;
     GtkWidget* row = list_row(webkit_option_menu_get_item(options, i), i, is_current);
     if (is_current) current = row;
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), row);
   }
-  gtk_widget_set_size_request(menu, rect->width, -1);
-  gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(view), nullptr);
   g_signal_connect(menu, "deactivate", G_CALLBACK(on_deactivate), nullptr);
   g_signal_connect(menu, "key-press-event", G_CALLBACK(on_key), nullptr);
   list->engine_close = g_signal_connect(options, "close", G_CALLBACK(+[](WebKitOptionMenu*, GtkWidget* m) {
                                           end_list(m, true);
                                         }),
                                         menu);
+  return menu;
+}
+
+gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* options, GdkEvent* event, GdkRectangle* rect,
+                             gpointer) {
+  GtkWidget* current = nullptr;
+  GtkWidget* menu = list_menu(options, current);
+  gtk_widget_set_size_request(menu, rect->width, -1);
+  gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(view), nullptr);
   gtk_widget_show_all(menu);
   // Under the select, left-aligned and at least as wide, as browsers place it.
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
