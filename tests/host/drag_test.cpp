@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,33 @@ TEST_F(RealDrags, ARowsFileIsTheRowsAudioByteForByteAtSizesAroundItsBlobsPartEdg
     EXPECT_EQ(row["file"]["size"], row["size"]);
     EXPECT_EQ(row["file"]["sha256"], row["sha256"]);
   }
+}
+
+// As in sandboxes that give each instance its own PID namespace over one data folder:
+// both instances see themselves as process 1.
+TEST_F(RealDrags, InstancesThatShareAProcessIdKeepApartAndLeaveEachOthersFilesAlone) {
+  run_probe("store-key");
+  const fs::path folder = home_ / "data/de.ferrowind.sonnelo/drag-out";
+  const auto files = [&folder] {
+    std::set<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (entry.path().extension() == ".wav") found.insert(entry.path());
+    return found;
+  };
+  const std::vector<std::string> argv{"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--kill-child", DRAG_PROBE,
+                                      "drag-out"};
+  ChildProcess first(argv, env());
+  ASSERT_TRUE(point_of(first.line(60))) << "the first instance showed no rows";  // both rows' files are complete
+  const auto firsts = files();
+  ASSERT_EQ(firsts.size(), 2u);
+  ChildProcess second(argv, env());
+  ASSERT_TRUE(point_of(second.line(60))) << "the second instance showed no rows";
+  const auto both = files();
+  EXPECT_EQ(both.size(), 4u);
+  for (const fs::path& file : firsts) EXPECT_TRUE(both.count(file)) << file << ": the second instance took it";
+  std::set<fs::path> instances;
+  for (const fs::path& file : both) instances.insert(file.parent_path().parent_path());
+  EXPECT_EQ(instances.size(), 2u) << "each instance has a folder of its own";
 }
 
 TEST_F(RealDrags, UndraggedFilesGoAlsoWhenTheProgramIsAskedToEnd) {
