@@ -154,6 +154,7 @@ GtkWidget* DownloadLine::make_widgets() {
   reveal_ = button(texts.show_in_folder, nullptr);
   GtkWidget* close = button("\u00D7", "fw-close");
   gtk_widget_set_tooltip_text(close, texts.close.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(close), texts.close.c_str());  // not "×" to a screen reader
   bar_ = gtk_progress_bar_new();
   reason_ = gtk_label_new(nullptr);
   gtk_label_set_xalign(GTK_LABEL(reason_), 0);

@@ -35,8 +35,6 @@ Status open_folder_of(const std::string& path) {
   return uri.ok() ? launch_default(uri.value()) : uri.error();
 }
 
-constexpr int kFileManagerTimeoutMs = 5000;
-
 }  // namespace
 
 Status DesktopLinkOpener::open(std::string_view address) { return launch_default(std::string(address)); }
@@ -54,10 +52,11 @@ Status DesktopLinkOpener::reveal_item(const std::string& path) {
   GErrorPtr no_bus(raw);
   if (!bus) return open_folder_of(path);
   const char* items[] = {uri.value().c_str(), nullptr};
-  // Asked without waiting; when no file manager answers on the bus, the folder opens instead.
+  // Asked without waiting, within the bus's own time limit, as a file manager that the
+  // call starts may take seconds; when none answers, the folder opens instead.
   g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                          "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs, nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
                          [](GObject* source, GAsyncResult* result, gpointer data) {
                            GCharPtr item(static_cast<gchar*>(data));
                            GError* raw = nullptr;

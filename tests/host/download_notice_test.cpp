@@ -84,6 +84,7 @@ TEST_F(Notice, ASavedLineNamesFileAndFolderAndHandsBothActionsToTheOpener) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].texts, std::vector<std::string>{"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 wird in Downloads gespeichert …"});
   EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"\u00D7"});  // nothing to open yet
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(shown[0].button_widgets[0])), "Schließen");
   ASSERT_TRUE(shown[0].bar);
   line->progress(0.25);
   EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(shown[0].bar)), 0.25);
