@@ -199,7 +199,7 @@ void DownloadLine::forget_widgets() {
 
 void DownloadLine::hide_later() {
   if (hide_source_) g_source_remove(hide_source_);
-  hide_source_ = g_timeout_add_seconds(shared_->style.hide_after_seconds, [](gpointer p) -> gboolean {
+  hide_source_ = g_timeout_add(static_cast<guint>(shared_->style.hide_after.count()), [](gpointer p) -> gboolean {
     auto* line = static_cast<DownloadLine*>(p);
     line->hide_source_ = 0;
     gtk_widget_destroy(line->row_);  // may end the line: nothing of it is used after this

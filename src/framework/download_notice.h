@@ -7,6 +7,7 @@
 #include "framework/link_opener.h"
 #include "framework/rgba.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,7 @@ struct DownloadNoticeStyle {
   DownloadTexts texts;
   DownloadColours colours;
   std::string font_family;  // a CSS family list
-  unsigned hide_after_seconds = 6;
+  std::chrono::milliseconds hide_after = std::chrono::seconds(6);  // once saved
 };
 
 // How the notice names `folder`: its base name, or the home folder's own name.

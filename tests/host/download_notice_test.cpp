@@ -56,12 +56,23 @@ void run_loop_for(std::chrono::milliseconds span) {
   while (std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);
 }
 
+constexpr std::chrono::milliseconds kHideAfter(300);
+
+// The pointer crossing a line's border, as GTK reports it.
+void cross(GtkWidget* row, GdkEventType type, GdkNotifyType detail) {
+  GdkEvent* event = gdk_event_new(type);
+  event->crossing.detail = detail;
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(row, type == GDK_ENTER_NOTIFY ? "enter-notify-event" : "leave-notify-event", event, &handled);
+  gdk_event_free(event);
+}
+
 class Notice : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs an X display"; }
   void SetUp() override {
     auto style = app::download_notice_style();
-    style.hide_after_seconds = 1;
+    style.hide_after = kHideAfter;
     notice_.emplace(opener_, std::move(style));
     g_object_ref_sink(notice_->widget());
   }
@@ -136,7 +147,7 @@ TEST_F(Notice, SavedLinesGoByThemselvesFailedOnesStayAndClosedOnesIgnoreLateNews
   closed->failed(DownloadFailure::kOther);
   saved->saved();
   failed->failed(DownloadFailure::kDiskFull);
-  run_loop_for(std::chrono::milliseconds(1600));
+  run_loop_for(2 * kHideAfter);
   const auto shown = lines(*notice_);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].texts, (std::vector<std::string>{"b.wav nicht gespeichert", "Auf dem Datenträger ist nicht genug Platz."}));
@@ -144,6 +155,23 @@ TEST_F(Notice, SavedLinesGoByThemselvesFailedOnesStayAndClosedOnesIgnoreLateNews
   // A line whose widgets went is still safe to report to.
   saved->progress(1);
   saved->saved();
+}
+
+TEST_F(Notice, ASavedLineStaysWhileThePointerIsOnIt) {
+  auto line = notice_->add("/srv/a.wav");
+  GList* rows = gtk_container_get_children(GTK_CONTAINER(notice_->widget()));
+  GtkWidget* row = GTK_WIDGET(rows->data);
+  g_list_free(rows);
+  cross(row, GDK_ENTER_NOTIFY, GDK_NOTIFY_ANCESTOR);
+  line->saved();
+  run_loop_for(2 * kHideAfter);
+  EXPECT_EQ(lines(*notice_).size(), 1u);
+  cross(row, GDK_LEAVE_NOTIFY, GDK_NOTIFY_INFERIOR);  // onto one of its buttons
+  run_loop_for(2 * kHideAfter);
+  EXPECT_EQ(lines(*notice_).size(), 1u);
+  cross(row, GDK_LEAVE_NOTIFY, GDK_NOTIFY_ANCESTOR);
+  run_loop_for(2 * kHideAfter);
+  EXPECT_EQ(lines(*notice_).size(), 0u);
 }
 
 TEST(DownloadFolderName, IsTheFolderOrTheHomeFoldersOwnName) {
