@@ -20,6 +20,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -28,6 +29,9 @@ struct Scenario {
   std::string prepare;  // resolves with the client rectangle of the element to drag to or from
   std::string outcome;  // resolves with what the page saw once the drag has ended
   std::string after = {};  // when given, a later call whose answer joins the outcome's as "after"
+  // When set, the page's own file chooser stays open until the page has been reloaded
+  // after the outcome; what the new page saw then joins the report as "reloaded".
+  bool reload = false;
 };
 
 // What a drop zone was given: every file with its bytes' digest.
@@ -98,6 +102,16 @@ const std::map<std::string, Scenario> kScenarios = {
       __own.multiple = true;
       document.body.appendChild(__own);
       window.__whenFree = () => __own.click();)JS" + kFixtureZone, kFixtureDrops}},
+    // As above, but the page's own chooser stays open, so the drop still waits when the
+    // page is reloaded.
+    {"drop-reload", {R"JS(
+      window.__own = document.createElement('input');
+      __own.type = 'file';
+      document.body.appendChild(__own);
+      window.__whenFree = () => __own.click();)JS" + kFixtureZone, R"JS(
+      await __until(() => window.__busy, 20000);
+      await new Promise((ok) => setTimeout(ok, 1000));
+      return { drops: __drops, busy: window.__busy ?? null };)JS", "", true}},
     {"drop-nothing", {kFixtureZone, R"JS(
       await new Promise((ok) => setTimeout(ok, 4000));
       return { drops: __drops };)JS"}},
@@ -163,6 +177,7 @@ const std::map<std::string, Scenario> kScenarios = {
 
 std::string scenario_name;
 int choosers = 0;  // file choosers that reached the probe's own handler
+fw::GObjectPtr<WebKitFileChooserRequest> held;  // the one a reload scenario keeps open
 
 void finish(fw::App& app, const std::string& line) {
   std::cout << line << std::endl;
@@ -222,6 +237,40 @@ nlohmann::json with_files(nlohmann::json report) {
   return report;
 }
 
+// The drop events that a reloaded page saw in its first seconds.
+constexpr const char* kLeftovers = "return { drops: window.__dropsSeen };";
+
+// Every page counts the drop events that reach it, from its start.
+constexpr const char* kDropCounter =
+    "window.__dropsSeen = 0; addEventListener('drop', () => { window.__dropsSeen += 1; }, true);";
+
+void reload_then_report(fw::App& app, nlohmann::json report) {
+  struct Pending {
+    fw::App* app;
+    nlohmann::json report;
+    gulong handler = 0;
+  };
+  WebKitWebView* view = app.web_view("main");
+  auto* pending = new Pending{&app, std::move(report)};
+  pending->handler = g_signal_connect(
+      view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer p) {
+        if (event != WEBKIT_LOAD_FINISHED) return;
+        g_signal_handler_disconnect(v, static_cast<Pending*>(p)->handler);
+        held.reset();  // which cancels the old page's chooser, so that nothing holds a drop back
+        g_timeout_add(1500, [](gpointer p) -> gboolean {
+          std::shared_ptr<Pending> pending(static_cast<Pending*>(p));
+          run_in_page(*pending->app, kLeftovers, [pending](const std::string& seen) {
+            pending->report["reloaded"] = nlohmann::json::parse(seen, nullptr, false);
+            pending->report["reloaded"]["choosers"] = choosers;
+            finish(*pending->app, pending->report.dump());
+          });
+          return G_SOURCE_REMOVE;
+        }, p);
+      }),
+      pending);
+  webkit_web_view_reload(view);
+}
+
 void on_studio_ready(fw::App& app) {
   const Scenario& scenario = kScenarios.at(scenario_name);
   run_in_page(app, scenario.prepare, [&app, &scenario](const std::string& rect_json) {
@@ -242,6 +291,7 @@ void on_studio_ready(fw::App& app) {
       report["host"] = {{"rssBefore", before}, {"peak", resident_kib("VmHWM:")}};
       report["noticeLines"] = notice_lines(app);
       report["choosers"] = choosers;
+      if (scenario.reload) return reload_then_report(app, std::move(report));
       if (scenario.after.empty()) return finish(app, report.dump());
       run_in_page(app, scenario.after, [&app, report](const std::string& later) mutable {
         report["after"] = nlohmann::json::parse(later, nullptr, false);
@@ -277,10 +327,17 @@ fw::Status setup(fw::App& app) {
   g_signal_connect(app.web_view("main"), "run-file-chooser",
                    G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest* request, gpointer) -> gboolean {
                      ++choosers;
-                     webkit_file_chooser_request_cancel(request);
+                     if (kScenarios.at(scenario_name).reload && !held)
+                       held.reset(WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)));
+                     else
+                       webkit_file_chooser_request_cancel(request);
                      return TRUE;
                    }),
                    nullptr);
+  WebKitUserScript* counter = webkit_user_script_new(kDropCounter, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(app.web_view("main")), counter);
+  webkit_user_script_unref(counter);
   g_signal_connect(app.web_view("main"), "load-changed",
                    G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
                      static bool done = false;

@@ -249,6 +249,14 @@ TEST_F(RealDrags, TheUsersOwnFileInputGetsTheUsualChooserWhileADropWaits) {
   EXPECT_EQ(report["drops"][0]["files"][0]["sha256"], sha256_of(bytes));
 }
 
+TEST_F(RealDrags, ADropStillWaitingWhenThePageReloadsGoesWithThatPage) {
+  const auto report = drop_while_busy("drop-reload", {{{file("Aufnahme.wav", wav_bytes(96000))}, {0, 0}}});
+  ASSERT_TRUE(report.contains("reloaded")) << report.dump();
+  expect_let_go_while_busy(report);
+  EXPECT_EQ(report["drops"], json::array()) << "the page's own open chooser held the drop back";
+  EXPECT_EQ(report["reloaded"], json({{"drops", 0}, {"choosers", 1}})) << "the new page never got the drop";
+}
+
 TEST_F(RealDrags, AFolderOrAMissingFileIsIgnoredWithoutAWord) {
   fs::create_directories(home_ / "files/Ordner");
   const auto report = drop("drop-nothing", {uri(home_ / "files/Ordner"), uri(home_ / "files/fehlt.wav")});
