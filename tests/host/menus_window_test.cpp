@@ -149,13 +149,22 @@ TEST_F(RealWindow, RightClicksOfferEditingAndCopyingOnlyAndNoMenuWhereThereIsNei
   EXPECT_EQ(seen["logo"], json({"copy-link-to-clipboard"})) << "the logo is an image in a link";
   EXPECT_EQ(seen["darkTheme"], true) << "the menus that are left, and GTK's dialogs, in the dark variant";
 
-  const json& text = seen["textArea"];
-  ASSERT_TRUE(text.is_array()) << seen.dump();
-  for (const char* item : {"cut", "copy", "paste", "select-all"})
-    EXPECT_NE(std::find(text.begin(), text.end(), item), text.end()) << item << " in " << text.dump();
-  EXPECT_NE(text.front(), "-");
-  EXPECT_NE(text.back(), "-");
-  for (size_t i = 1; i < text.size(); ++i) EXPECT_FALSE(text[i] == "-" && text[i - 1] == "-") << text.dump();
+  // In the text area the editing items, and on a misspelt word its suggestions first.
+  const auto has = [](const json& menu, const char* item) {
+    return std::find(menu.begin(), menu.end(), item) != menu.end();
+  };
+  for (const char* where : {"textArea", "misspelt"}) {
+    SCOPED_TRACE(where);
+    const json& menu = seen[where];
+    ASSERT_TRUE(menu.is_array()) << seen.dump();
+    for (const char* item : {"cut", "copy", "paste", "select-all"}) EXPECT_TRUE(has(menu, item)) << menu.dump();
+    EXPECT_NE(menu.front(), "-");
+    EXPECT_NE(menu.back(), "-");
+    for (size_t i = 1; i < menu.size(); ++i) EXPECT_FALSE(menu[i] == "-" && menu[i - 1] == "-") << menu.dump();
+  }
+  EXPECT_EQ(seen["misspelt"][0], "spelling-guess") << seen["misspelt"].dump();
+  EXPECT_TRUE(has(seen["misspelt"], "ignore-spelling"));
+  EXPECT_TRUE(has(seen["misspelt"], "learn-spelling"));
 }
 
 }  // namespace

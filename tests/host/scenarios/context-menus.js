@@ -2,8 +2,7 @@
 // context menu offers there (null for none); and whether GTK's menus are dark.
 await until('the studio', () => !document.getElementById('app').hidden);
 await sleep(300);
-const rightClick = async (el, select) => {
-  const at = middle(el);
+const rightClick = async (el, select, at = middle(el)) => {
   if (select) {
     const range = document.createRange();
     range.selectNodeContents(select);
@@ -29,6 +28,18 @@ const seen = {
   logo: await rightClick(document.querySelector('#logo')),
   image: await rightClick(document.querySelector('.f img')),
 };
+// A misspelt word typed with real keys, right-clicked where it stands.
+txt.value = '';
+txt.focus();
+for (const ch of 'Wettrbericht') await probe({ keys: [ch] });
+await probe({ keys: ['space'] });
+// The engine checks the word once it is ended, in its own time.
+const box = txt.getBoundingClientRect();
+const onWord = [box.left + 16 + 20, box.top + 14 + 10];
+seen.misspelt = await until('suggestions for the misspelt word', async () => {
+  const menu = await rightClick(txt, null, onWord);
+  return menu && menu.includes('spelling-guess') && menu;
+});
 document.querySelector('.nav[data-v=keys]').click();
 (await until('the add button', () => document.querySelector('#keys .plus'))).click();
 seen.link = await rightClick(await until('the key link', () => document.querySelector('#keys .kh a')));
