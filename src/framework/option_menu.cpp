@@ -39,8 +39,8 @@ std::string list_css(const OptionListLook& look) {
   const std::string list = std::string("menu.") + kOptionListClass;
   return list + " { background-color: " + css_colour(look.surface) + "; border: 1px solid " +
          css_colour(look.border) + "; padding: 4px 0; }\n" +
-         list + " menuitem { color: " + css_colour(look.text) + "; font-size: " + std::to_string(look.font_px) +
-         "px; font-family: " + look.font_family + "; padding: 5px 10px; min-height: 0; }\n" +
+         list + " menuitem { color: " + css_colour(look.text) + "; font-family: " + look.font_family +
+         "; padding: 5px 10px; min-height: 0; }\n" +
          list + " menuitem:hover { background-color: " + css_colour(look.highlight) + "; color: " +
          css_colour(look.text) + "; }\n" +
          list + " menuitem:disabled, " + list + " menuitem:disabled label { color: " + css_colour(look.muted) +
@@ -54,17 +54,27 @@ std::string list_css(const OptionListLook& look) {
          "; }\n";
 }
 
+// The row's text at `px` pixels, as the page's text is zoomed.
+void size_text(GtkWidget* row, double px) {
+  PangoAttrList* attrs = pango_attr_list_new();
+  pango_attr_list_insert(attrs, pango_attr_size_new_absolute(static_cast<int>(px * PANGO_SCALE)));
+  gtk_label_set_attributes(GTK_LABEL(gtk_bin_get_child(GTK_BIN(row))), attrs);
+  pango_attr_list_unref(attrs);
+}
+
 // Labels go in as text: an "&" or "<" in a label is shown, not read as markup.
-GtkWidget* list_row(WebKitOptionMenuItem* item, guint index, bool& current) {
+GtkWidget* list_row(WebKitOptionMenuItem* item, guint index, double px, bool& current) {
   const char* label = webkit_option_menu_item_get_label(item);
   GtkWidget* row = nullptr;
   if (webkit_option_menu_item_is_group_label(item)) {
     row = gtk_menu_item_new_with_label(label);
+    size_text(row, px);
     gtk_style_context_add_class(gtk_widget_get_style_context(row), "header");
     gtk_widget_set_sensitive(row, FALSE);
     return row;
   }
   row = gtk_check_menu_item_new_with_label(label);
+  size_text(row, px);
   current = webkit_option_menu_item_is_selected(item);
   gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(row), current);
   gtk_widget_set_sensitive(row, webkit_option_menu_item_is_enabled(item));
@@ -135,7 +145,7 @@ gboolean on_key(GtkWidget* menu, GdkEventKey* event, gpointer) {
 
 // The menu of the engine's list, owning a reference to it; `current` is the row of the
 // select's value, if any.
-GtkWidget* list_menu(WebKitOptionMenu* options, GtkWidget*& current) {
+GtkWidget* list_menu(WebKitOptionMenu* options, double px, GtkWidget*& current) {
   GtkWidget* menu = gtk_menu_new();
   gtk_style_context_add_class(gtk_widget_get_style_context(menu), kOptionListClass);
   auto* list = new OpenList{GObjectPtr<WebKitOptionMenu>(WEBKIT_OPTION_MENU(g_object_ref(options)))};
@@ -143,7 +153,7 @@ GtkWidget* list_menu(WebKitOptionMenu* options, GtkWidget*& current) {
   current = nullptr;
   for (guint i = 0, n = webkit_option_menu_get_n_items(options); i < n; ++i) {
     bool is_current = false;
-    GtkWidget* row = list_row(webkit_option_menu_get_item(options, i), i, is_current);
+    GtkWidget* row = list_row(webkit_option_menu_get_item(options, i), i, px, is_current);
     if (is_current) current = row;
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), row);
   }
@@ -157,9 +167,10 @@ GtkWidget* list_menu(WebKitOptionMenu* options, GtkWidget*& current) {
 }
 
 gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* options, GdkEvent* event, GdkRectangle* rect,
-                             gpointer) {
+                             gpointer font_px) {
   GtkWidget* current = nullptr;
-  GtkWidget* menu = list_menu(options, current);
+  const double px = GPOINTER_TO_INT(font_px) * webkit_web_view_get_zoom_level(view);
+  GtkWidget* menu = list_menu(options, px, current);
   gtk_widget_set_size_request(menu, rect->width, -1);
   gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(view), nullptr);
   gtk_widget_show_all(menu);
@@ -181,7 +192,7 @@ void present_option_menus(WebKitWebView* view, const OptionListLook& look) {
   gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(view)),
                                             GTK_STYLE_PROVIDER(provider.get()),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_signal_connect(view, "show-option-menu", G_CALLBACK(on_show_option_menu), nullptr);
+  g_signal_connect(view, "show-option-menu", G_CALLBACK(on_show_option_menu), GINT_TO_POINTER(look.font_px));
 }
 
 }  // namespace fw

@@ -17,7 +17,7 @@ struct OptionListLook {
   Rgba muted;      // group headers and disabled entries
   Rgba highlight;  // the entry under the pointer or the keys
   std::string font_family;  // a CSS family list
-  int font_px;              // the text's size
+  int font_px;              // the text's size, grown and shrunk with the page's zoom
 };
 
 // From now on the lists of the selects in `view` open as menus of the host: every

@@ -127,6 +127,12 @@ TEST_F(RealWindow, TheKeyFormsPlatformListShowsEveryEntryAndGroupOnceAndChoosesA
   EXPECT_EQ(p["openedByKeys"], json({{"value", "luma"}, {"current", 12}, {"changes", 4}}))
       << "Space opens the list at the value; Up, Return: the entry above, past the group's label";
 
+  const json& zoomed = p["zoomed"];
+  EXPECT_NEAR(zoomed["zoom"].get<double>(), 1.25, 0.002);
+  EXPECT_NEAR(zoomed["list"][0].get<double>(), zoomed["select"][0].get<double>(), 1);
+  EXPECT_NEAR(zoomed["list"][1].get<double>(), zoomed["select"][1].get<double>(), 1);
+  EXPECT_GE(zoomed["rowHeight"][1].get<double>(), zoomed["rowHeight"][0].get<double>() + 3) << "the text grew";
+
   const json odd = json::array({
       {{"label", "<b>Fett</b> & mehr"}, {"header", true}, {"enabled", false}, {"current", false}, {"selected", false}},
       {{"label", "a < b && c"}, {"header", false}, {"enabled", true}, {"current", false}, {"selected", false}},

@@ -100,7 +100,9 @@ json describe_list(WebKitWebView* view) {
   auto byte = [](double v) { return static_cast<int>(v * 255 + 0.5); };
   json colour = {byte(surface->red), byte(surface->green), byte(surface->blue), byte(surface->alpha)};
   gdk_rgba_free(surface);
+  GtkWidget* first = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu));
   return {{"rows", rows_of(menu)},
+          {"rowHeight", first ? gtk_widget_get_allocated_height(first) : 0},
           {"at", {mx - vx, my - vy, gtk_widget_get_allocated_width(menu), gtk_widget_get_allocated_height(menu)}},
           {"surface", colour}};
 }

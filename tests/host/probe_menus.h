@@ -6,8 +6,9 @@
 //                           the window would show it: null where none shows, else the
 //                           entries' stock actions ("-" for a separator) -> [menu ...]
 //   { optionList: true }    the host's open list of a select, null while none shows ->
-//                           { rows: [{ label, header, enabled, current }], at: [x, y, w, h]
-//                           in view pixels, surface: [r, g, b, a], font: px }
+//                           { rows: [{ label, header, enabled, current, selected }],
+//                           at: [x, y, w, h] in view pixels, surface: [r, g, b, a],
+//                           rowHeight: the selected row's height in pixels }
 //   { optionRow: i }        a real click on row i of the open list -> true
 //   { darkTheme: true }     whether GTK's own menus and dialogs take the theme's dark
 //                           variant -> true or false

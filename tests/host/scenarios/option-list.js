@@ -39,6 +39,21 @@ const fromKeys = await until('the list opened with the keys', () => menus({ opti
 await press('Up', 'Return');
 const openedByKeys = { value: sel.value, current: fromKeys.rows.findIndex((r) => r.current), changes };
 
+// Zoomed in, the list stays under the select and its text grows with the page's.
+await probe({ keys: ['Control_L', 'plus'] });
+await probe({ keys: ['Control_L', 'plus'] });
+await sleep(500);
+const zoom = outerWidth / innerWidth;
+const [mx, my] = middle(sel);
+await probe({ click: [mx * zoom, my * zoom] });
+const zoomedList = await until('the zoomed list', () => menus({ optionList: true }));
+await press('Escape');
+const zr = sel.getBoundingClientRect();
+const zoomed = { zoom, select: [zr.left * zoom, zr.bottom * zoom], list: zoomedList.at,
+                 rowHeight: [list.rowHeight, zoomedList.rowHeight] };
+await probe({ keys: ['Control_L', '0'] });
+await sleep(500);
+
 // Labels are text, whatever characters they hold; a disabled entry cannot be chosen.
 const odd = document.createElement('select');
 odd.innerHTML = '<optgroup label="&lt;b&gt;Fett&lt;/b&gt; &amp; mehr"><option>a &lt; b &amp;&amp; c</option>' +
@@ -48,4 +63,4 @@ const oddRows = (await open(odd)).rows;
 await press('Escape');
 odd.remove();
 
-return { rows: list.rows, surface: list.surface, placed, byPointer, byKeys, escaped, typed, openedByKeys, oddRows };
+return { rows: list.rows, surface: list.surface, placed, byPointer, byKeys, escaped, typed, openedByKeys, zoomed, oddRows };
