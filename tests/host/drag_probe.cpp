@@ -155,7 +155,12 @@ const std::map<std::string, Scenario> kScenarios = {
       const put = async (key) => (await fetch('/.fw-drag-out/row9/x.wav', {
         method: 'PUT', headers: { ...key, 'X-Fw-Blob': blob, 'X-Fw-Size': '4' } })).status;
       const forged = [await put({}), await put({ 'X-Fw-Key': '0'.repeat(32) })];
-      return { ended: __ended, made: __made[0], offered: __offered, left: __left, forged };)JS"}},
+      // Nor do requests with the key name anything but a blob of the page's own.
+      const keyed = async (url, slot = 'row9') => (await fetch('/.fw-drag-out/' + slot + '/x.wav', {
+        method: 'PUT', headers: { 'X-Fw-Key': bridgeKey, 'X-Fw-Blob': url, 'X-Fw-Size': '4' } })).status;
+      const refused = [await keyed('https://example.org/x.wav'), await keyed('blob:https://example.org/' + blob.split('/').pop()),
+                       await keyed(blob + '/../../x'), await keyed('file:///etc/passwd'), await keyed(blob, 'x%2Fy')];
+      return { ended: __ended, made: __made[0], offered: __offered, left: __left, forged, refused };)JS"}},
     // Rows of sizes around the edges of the 64 KiB parts their blobs are made of, and
     // an empty file (which the engine cannot decode into a row); the probe adds what
     // the host wrote for each, as the files go with the probe.
@@ -184,11 +189,15 @@ void finish(fw::App& app, const std::string& line) {
   gtk_window_close(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(app.web_view("main")))));
 }
 
-// Runs `body` as an async function in the page and hands its JSON answer on.
+// Runs `body` as an async function in the page and hands its JSON answer on. The body
+// may use the window's bridge key as `bridgeKey`, to play a request that has it.
 void run_in_page(fw::App& app, const std::string& body, std::function<void(const std::string&)> then) {
   const std::string script = "return JSON.stringify(await (async () => {" + body + "})());";
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert(&args, "bridgeKey", "s", app.bridge().key.c_str());
   webkit_web_view_call_async_javascript_function(
-      app.web_view("main"), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      app.web_view("main"), script.c_str(), -1, g_variant_dict_end(&args), nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::function<void(const std::string&)>> next(
             static_cast<std::function<void(const std::string&)>*>(data));

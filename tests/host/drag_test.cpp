@@ -311,6 +311,7 @@ TEST_F(RealDrags, AResultRowDragsOutAsARealFileThatStaysWhileAnUndraggedOneGoes)
   EXPECT_EQ(received["size"], report["made"]["size"]);
   EXPECT_EQ(received["sha256"], report["made"]["sha256"]) << "the row's bytes, unchanged";
   EXPECT_EQ(report["forged"], json({403, 403})) << "a page request without the bridge's key writes nothing";
+  EXPECT_EQ(report["refused"], json({400, 400, 400, 400, 500})) << "only the page's own blobs, into a valid slot";
   // The program has ended: a video editor that linked the file still finds it.
   const fs::path dragged = path_of(received["address"]);
   ASSERT_EQ(dragged.parent_path().parent_path().parent_path(), home_ / "data/de.ferrowind.sonnelo/drag-out");
