@@ -224,32 +224,39 @@ TEST_F(RealWindow, TheDownloadNoticeNamesEachSaveAndItsActionsReachTheDesktop) {
   const fs::path folder = home_ / "Downloads";
   fs::create_directories(folder);
   use_download_folder(home_, folder);
-  const std::string mp3 = (folder / "Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3").string();
-  // With a file manager on the session bus it selects the file; without one the folder opens.
-  for (bool with_file_manager : {true, false}) {
-    SCOPED_TRACE(with_file_manager ? "file manager on the bus" : "no session bus");
+  // Without a session bus the folder opens; with a file manager on the bus it selects the
+  // file, which the second time bears a name with a blank and brackets.
+  const struct {
+    bool file_manager;
+    const char *mp3, *wav, *address;
+  } cases[] = {
+      {false, "Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3", "Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav", nullptr},
+      {true, "Sonnelo_Anna_Hallo_aus_dem_Fenster_01 (1).mp3", "Sonnelo_Anna_Hallo_aus_dem_Fenster_02 (1).wav",
+       "Sonnelo_Anna_Hallo_aus_dem_Fenster_01%20(1).mp3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file_manager ? "file manager on the bus" : "no session bus");
     fs::remove(home_ / "opened.txt");
-    for (const auto& f : fs::directory_iterator(folder)) fs::remove(f.path());
     std::optional<FakeFileManager> file_manager;
-    if (with_file_manager) ASSERT_TRUE(file_manager.emplace(home_).running());
+    if (c.file_manager) ASSERT_TRUE(file_manager.emplace(home_).running());
     auto run = probe({"download-notice"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const json& page = run.report["page"];
-    EXPECT_EQ(texts_of(page["lines"]), (std::vector<std::string>{
-                                           "Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 gespeichert in Downloads",
-                                           "Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav gespeichert in Downloads"}))
+    EXPECT_EQ(texts_of(page["lines"]), (std::vector<std::string>{std::string(c.mp3) + " gespeichert in Downloads",
+                                                                  std::string(c.wav) + " gespeichert in Downloads"}))
         << page;
     for (const auto& line : page["lines"])
       EXPECT_EQ(buttons_of(line), (std::vector<std::string>{"Öffnen", "Im Ordner zeigen", "\u00D7"}));
     EXPECT_EQ(page["clicked"], json({"Öffnen", "Im Ordner zeigen"}));
     // GIO hands a local file to a program as its path; the file manager gets the address.
-    if (with_file_manager) {
+    const std::string mp3 = (folder / c.mp3).string();
+    if (c.file_manager) {
       EXPECT_EQ(opened(), mp3 + "\n");
-      EXPECT_EQ(file_manager->shown(), std::vector<std::string>{"file://" + mp3});
+      EXPECT_EQ(file_manager->shown(), std::vector<std::string>{"file://" + folder.string() + "/" + c.address});
     } else {
       EXPECT_EQ(opened(), mp3 + "\n" + folder.string() + "\n");
     }
-    EXPECT_TRUE(fs::exists(folder / "Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav"));
+    EXPECT_TRUE(fs::exists(folder / c.wav));
   }
 }
 
