@@ -196,9 +196,10 @@ TEST_F(RealWindow, DownloadsKeepThePageNameAndNeverOverwrite) {
 }
 
 // The recording stand-in also as the desktop's program for audio files and folders, and
-// the user's download folder set to `folder`.
+// the user's download folder set to `folder` (none set up when it is empty).
 void use_download_folder(const fs::path& home, const fs::path& folder) {
-  std::ofstream(home / "config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder.string() << "\"\n";
+  if (!folder.empty())
+    std::ofstream(home / "config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder.string() << "\"\n";
   std::ofstream(home / "data/applications/recording-files.desktop")
       << "[Desktop Entry]\nType=Application\nName=Recording files\nExec=" << (home / "browser.sh").string()
       << " %u\nMimeType=audio/mpeg;audio/x-wav;inode/directory;\n";
@@ -258,6 +259,17 @@ TEST_F(RealWindow, TheDownloadNoticeNamesEachSaveAndItsActionsReachTheDesktop) {
     }
     EXPECT_TRUE(fs::exists(folder / c.wav));
   }
+}
+
+TEST_F(RealWindow, WithoutADownloadFolderSavesGoHomeAndTheNoticeSaysSo) {
+  use_download_folder(home_, {});
+  auto run = probe({"download-notice"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(texts_of(run.report["page"]["lines"]),
+            (std::vector<std::string>{"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 gespeichert in Persönlicher Ordner",
+                                      "Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav gespeichert in Persönlicher Ordner"}));
+  EXPECT_TRUE(fs::exists(home_ / "Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav"));
+  EXPECT_EQ(opened(), (home_ / "Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3").string() + "\n" + home_.string() + "\n");
 }
 
 // Root may write anywhere, so the folders that cannot take a file lie under a regular
