@@ -171,8 +171,8 @@ GtkWidget* DownloadLine::make_widgets() {
 void DownloadLine::connect(GtkWidget* close) {
   g_signal_connect_swapped(row_, "destroy", G_CALLBACK(+[](DownloadLine* l) { l->forget_widgets(); }), this);
   g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_widget_destroy), row_);
-  g_signal_connect_swapped(open_, "clicked", G_CALLBACK(+[](DownloadLine* l) { l->shared_->opener.open_path(l->path_); }),
-                           this);
+  g_signal_connect_swapped(open_, "clicked",
+                           G_CALLBACK(+[](DownloadLine* l) { l->shared_->opener.open_path(l->path_); }), this);
   g_signal_connect_swapped(reveal_, "clicked",
                            G_CALLBACK(+[](DownloadLine* l) { l->shared_->opener.reveal_item(l->path_); }), this);
   gtk_widget_add_events(row_, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
@@ -183,12 +183,14 @@ void DownloadLine::connect(GtkWidget* close) {
                              return FALSE;
                            }), this);
   // Moving onto a button inside the line is no leaving.
-  g_signal_connect_swapped(row_, "leave-notify-event", G_CALLBACK(+[](DownloadLine* l, GdkEventCrossing* e) -> gboolean {
+  g_signal_connect_swapped(row_, "leave-notify-event",
+                           G_CALLBACK(+[](DownloadLine* l, GdkEventCrossing* e) -> gboolean {
                              if (e->detail == GDK_NOTIFY_INFERIOR) return FALSE;
                              l->pointer_inside_ = false;
                              if (l->done_) l->hide_later();
                              return FALSE;
-                           }), this);
+                           }),
+                           this);
 }
 
 void DownloadLine::forget_widgets() {

@@ -93,7 +93,8 @@ TEST_F(Notice, ASavedLineNamesFileAndFolderAndHandsBothActionsToTheOpener) {
   auto line = notice_->add(path);
   auto shown = lines(*notice_);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].texts, std::vector<std::string>{"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 wird in Downloads gespeichert …"});
+  EXPECT_EQ(shown[0].texts,
+            std::vector<std::string>{"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 wird in Downloads gespeichert …"});
   EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"\u00D7"});  // nothing to open yet
   EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(shown[0].button_widgets[0])), "Schließen");
   ASSERT_TRUE(shown[0].bar);
@@ -102,7 +103,8 @@ TEST_F(Notice, ASavedLineNamesFileAndFolderAndHandsBothActionsToTheOpener) {
 
   line->saved();
   shown = lines(*notice_);
-  EXPECT_EQ(shown[0].texts, std::vector<std::string>{"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 gespeichert in Downloads"});
+  EXPECT_EQ(shown[0].texts,
+            std::vector<std::string>{"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 gespeichert in Downloads"});
   EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Öffnen", "Im Ordner zeigen", "\u00D7"}));
   EXPECT_FALSE(shown[0].bar);
   press(shown[0], "Öffnen");
@@ -150,7 +152,8 @@ TEST_F(Notice, SavedLinesGoByThemselvesFailedOnesStayAndClosedOnesIgnoreLateNews
   run_loop_for(2 * kHideAfter);
   const auto shown = lines(*notice_);
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].texts, (std::vector<std::string>{"b.wav nicht gespeichert", "Auf dem Datenträger ist nicht genug Platz."}));
+  EXPECT_EQ(shown[0].texts,
+            (std::vector<std::string>{"b.wav nicht gespeichert", "Auf dem Datenträger ist nicht genug Platz."}));
   EXPECT_EQ(shown[1].texts, std::vector<std::string>{"d.wav wird in srv gespeichert …"});
   // A line whose widgets went is still safe to report to.
   saved->progress(1);

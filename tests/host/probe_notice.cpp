@@ -46,7 +46,8 @@ nlohmann::json download_notice_lines(WebKitWebView* view) {
   if (!column) return lines;
   GList* children = gtk_container_get_children(GTK_CONTAINER(column));
   for (GList* c = children; c; c = c->next) {
-    Walk w{GTK_WIDGET(view), {{"texts", nlohmann::json::array()}, {"running", false}, {"buttons", nlohmann::json::array()}}};
+    Walk w{GTK_WIDGET(view),
+           {{"texts", nlohmann::json::array()}, {"running", false}, {"buttons", nlohmann::json::array()}}};
     walk(GTK_WIDGET(c->data), w);
     lines.push_back(std::move(w.line));
   }
