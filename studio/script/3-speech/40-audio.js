@@ -18,11 +18,14 @@ function decoderAt(rate) {
 
 // Older engines answer only through the callbacks, newer ones also with a promise;
 // whichever comes first settles. Reading the blob already yields a fresh copy, which the
-// decoder may detach.
+// decoder may detach. Some engines' decoders never settle for no bytes at all, so an
+// empty blob fails here.
 async function decode(blob, rate) {
   const bytes = await blob.arrayBuffer();
+  const unreadable = () => new Error('Die Audiodaten konnten nicht gelesen werden.');
+  if (!bytes.byteLength) throw unreadable();
   return new Promise((ok, fail) => {
-    const no = (e) => fail(e || new Error('Die Audiodaten konnten nicht gelesen werden.'));
+    const no = (e) => fail(e || unreadable());
     const p = decoderAt(rate).decodeAudioData(bytes, ok, no);
     if (p && p.then) p.then(ok, no);
   });

@@ -160,6 +160,9 @@ test('decode works with the callback and the promise decoder and passes errors o
   }
   const silent = class extends FakeContext { decodeAudioData(b, ok, no) { no(null); } };
   await assert.rejects(loadAudio({ AudioContext: silent }).decode(new Blob(['x'])), /Audiodaten/);
+  // A decoder that never answers for no bytes must not hold its caller forever.
+  const mute = class extends FakeContext { decodeAudioData() { return undefined; } };
+  await assert.rejects(loadAudio({ AudioContext: mute }).decode(new Blob([])), /Audiodaten/);
 });
 
 test('decode at a rate uses an offline context of that rate where the engine has one', async () => {
