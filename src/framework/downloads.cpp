@@ -2,6 +2,7 @@
 
 #include "framework/download_failure.h"
 #include "framework/download_notice.h"
+#include "framework/drag_out_download.h"
 #include "framework/gobject_ptr.h"
 
 #include <fcntl.h>
@@ -95,6 +96,7 @@ gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer
 }
 
 void download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  if (is_drag_out_copy(download)) return;  // the host's own copy for a drag, not a save
   g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), nullptr);
 }
 

@@ -15,7 +15,9 @@ struct Copy {
   std::optional<std::string> failure;
 };
 
-Copy& copy_of(WebKitDownload* download) { return *static_cast<Copy*>(g_object_get_data(G_OBJECT(download), "fw-drag-out")); }
+constexpr const char* kCopyKey = "fw-drag-out";
+
+Copy& copy_of(WebKitDownload* download) { return *static_cast<Copy*>(g_object_get_data(G_OBJECT(download), kCopyKey)); }
 
 // Connected before the engine announces the download, so it answers first and the
 // application's own download handling never sees it.
@@ -40,10 +42,14 @@ void on_finished(WebKitDownload* download, gpointer) {
 
 }  // namespace
 
+bool is_drag_out_copy(WebKitDownload* download) {
+  return g_object_get_data(G_OBJECT(download), kCopyKey) != nullptr;
+}
+
 void download_into(WebKitWebView* view, const std::string& blob_url, std::uint64_t size,
                    std::shared_ptr<DragOutPart> part, DragOutDone done) {
   WebKitDownload* download = webkit_web_view_download_uri(view, blob_url.c_str());
-  g_object_set_data_full(G_OBJECT(download), "fw-drag-out", new Copy{std::move(part), size, std::move(done), {}},
+  g_object_set_data_full(G_OBJECT(download), kCopyKey, new Copy{std::move(part), size, std::move(done), {}},
                          [](gpointer c) { delete static_cast<Copy*>(c); });
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);

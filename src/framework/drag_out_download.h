@@ -11,11 +11,15 @@
 #include <string>
 
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitDownload WebKitDownload;
 
 namespace fw {
 
 // On the main thread once the file is written: its file:// address, or why it is not.
 using DragOutDone = std::function<void(Expected<std::string>)>;
+
+// Whether `download` is such a copy rather than a save the page started.
+bool is_drag_out_copy(WebKitDownload* download);
 
 // Downloads `blob_url` (a blob of `view`'s page, `size` bytes) into `part`.
 void download_into(WebKitWebView* view, const std::string& blob_url, std::uint64_t size,

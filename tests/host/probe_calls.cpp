@@ -1,5 +1,6 @@
 #include "probe_calls.h"
 
+#include "framework/drag_out_download.h"
 #include "framework/gobject_ptr.h"
 #include "probe_notice.h"
 
@@ -23,6 +24,7 @@ struct Downloads {
 
 void count_downloads(WebKitWebContext* context) {
   g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     if (fw::is_drag_out_copy(download)) return;  // the rows' drag-out copies are no saves
                      ++downloads.started;
                      // The engine ends a failed download with "failed" and then "finished".
                      g_signal_connect(download, "failed", G_CALLBACK(+[]() { ++downloads.failed; }), nullptr);
