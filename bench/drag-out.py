@@ -18,36 +18,12 @@ import tempfile
 import threading
 import time
 
+from procs import rss_kib, web_process
+
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 PROGRAM = os.path.join(BUILD, "bench", "bench_drag_out_window")
 BYTES = 44 + 60 * 60 * 48000 * 3
-
-
-def rss_kib(pid):
-    try:
-        with open(f"/proc/{pid}/status") as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def web_process(pid):
-    for p in os.listdir("/proc"):
-        if not p.isdigit():
-            continue
-        try:
-            with open(f"/proc/{p}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        comm = stat[stat.index("(") + 1:stat.rindex(")")]
-        if int(stat[stat.rindex(")") + 2:].split()[1]) == pid and comm.startswith("WebKitWebProces"):
-            return int(p)
-    return None
 
 
 def run(mode, env):

@@ -19,36 +19,12 @@ import sys
 import tempfile
 import time
 
+from procs import rss_kib, children
+
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 STUDIO = os.path.join(BUILD, "bench", "bench_studio_window")
 BARE = os.path.join(BUILD, "bench", "bench_bare_window")
-
-
-def rss_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
-
-
-def children(pid):
-    """(comm, pid) of the processes whose parent is pid."""
-    found = []
-    for p in os.listdir("/proc"):
-        if not p.isdigit():
-            continue
-        try:
-            with open(f"/proc/{p}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        comm = stat[stat.index("(") + 1:stat.rindex(")")]
-        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-        if ppid == pid:
-            found.append((comm, int(p)))
-    return found
 
 
 def start(program, env, settle=0.0):
