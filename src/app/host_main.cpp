@@ -18,7 +18,8 @@ namespace {
 fw::AppBuilder assemble(const relay::ClientConfig& relay_config, fw::SetupHook setup, fw::CommandHandler more) {
   fw::AppBuilder builder;
   builder.link_opener()
-      .dark_theme()  // the studio is dark only
+      .dark_theme()       // the studio is dark only
+      .ui_language("de")  // and German only
       .on_command([&relay_config, more = std::move(more)](fw::Call&& call) {
         // The dispatcher moves from the call only when it takes it.
         return dispatch_command(std::move(call), relay_config) || (more && more(std::move(call)));

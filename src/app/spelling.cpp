@@ -1,5 +1,7 @@
 #include "app/spelling.h"
 
+#include "framework/ui_language.h"
+
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -20,7 +22,7 @@ bool language_and_country(const std::string& name) {
 }
 
 void turn_on(WebKitWebContext* context) {
-  const auto languages = spelling_languages(g_get_language_names());
+  const auto languages = spelling_languages(fw::desktop_language_names());
   std::vector<const char*> names;
   for (const auto& l : languages) names.push_back(l.c_str());
   names.push_back(nullptr);

@@ -11,7 +11,8 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace app {
 
 // German, the studio's own language, then each language of the desktop's locale names
-// (g_get_language_names(): "en_GB.UTF-8", "en_GB", "en", "C" ...) as the engine names
+// (as the desktop set them, not as the host sets its own texts' language: "en_GB.UTF-8",
+// "en_GB", "en", "C" ...) as the engine names
 // them, "en_GB"; a word that any of them knows counts as spelt right. The engine leaves
 // out those it has no dictionary for.
 std::vector<std::string> spelling_languages(const char* const* locale_names);

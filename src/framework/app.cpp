@@ -7,6 +7,7 @@
 #include "framework/gobject_ptr.h"
 #include "framework/private_scheme.h"
 #include "framework/render_policy.h"
+#include "framework/ui_language.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -40,8 +41,15 @@ AppBuilder& AppBuilder::dark_theme() {
   return *this;
 }
 
+AppBuilder& AppBuilder::ui_language(std::string language) {
+  ui_language_ = std::move(language);
+  return *this;
+}
+
 Expected<std::shared_ptr<App>> AppBuilder::build(AppContext context) {
-  switch_engine_to_software();  // before GTK's threads and the engine start
+  // Both before GTK's threads and the engine start.
+  switch_engine_to_software();
+  if (!ui_language_.empty()) use_ui_language(ui_language_);
   if (!gtk_init_check(nullptr, nullptr)) return Error{"display: GTK could not open the display"};
   if (dark_theme_) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   auto data = app_data_folder(context.identity.identifier);

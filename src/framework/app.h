@@ -32,6 +32,9 @@ class AppBuilder {
   AppBuilder& on_command(CommandHandler handler);
   AppBuilder& setup(SetupHook hook);          // runs once when the event loop has started
   AppBuilder& dark_theme();                  // GTK's own menus and dialogs in the theme's dark variant
+  // What GTK and the engine draw themselves (menus, dialogs) in `language` ("de"), not
+  // the desktop's; programs the application starts keep the desktop's.
+  AppBuilder& ui_language(std::string language);
 
   // On the main thread: opens the display, prepares the web context and serving.
   Expected<std::shared_ptr<App>> build(AppContext context);
@@ -40,6 +43,7 @@ class AppBuilder {
   std::string key_;
   bool link_opener_ = false;
   bool dark_theme_ = false;
+  std::string ui_language_;  // empty: the desktop's
   CommandHandler handler_;
   SetupHook setup_;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,20 @@ TEST_F(RealWindow, TheKeyFormsPlatformListShowsEveryEntryAndGroupOnceAndChoosesA
   EXPECT_EQ(p["oddRows"], odd);
 }
 
+// The engine's labels of the context menus in the text area, on a misspelt word (after
+// its suggestions) and on a link, as its installed German translation gives them.
+void expect_german_labels(const json& seen) {
+  const json editing = {"Aus_schneiden", "_Kopieren", "E_infügen", "_Löschen", "-", "_Alles auswählen",
+                        "_Emoji einfügen", "-", "_Unicode-Steuerzeichen einfügen"};
+  EXPECT_EQ(seen["textAreaLabels"], editing);
+  json spelling = {"Rechtschreibung _ignorieren", "Rechtschreibung _hinzufügen", "-"};
+  spelling.insert(spelling.end(), editing.begin(), editing.end());
+  const json& misspelt = seen["misspeltLabels"];
+  ASSERT_GE(misspelt.size(), spelling.size()) << misspelt.dump();
+  EXPECT_EQ(json(misspelt.end() - spelling.size(), misspelt.end()), spelling) << misspelt.dump();
+  EXPECT_EQ(seen["linkLabels"], json({"Verweisziel _kopieren"}));
+}
+
 TEST_F(RealWindow, RightClicksOfferEditingAndCopyingOnlyAndNoMenuWhereThereIsNeither) {
   ASSERT_EQ(probe({"store-key"}).exit_code, 0);  // the studio, not the setup screen
   auto run = probe({"context-menus", "--script", kKit, "--script", std::string(SCENARIO_DIR) + "/context-menus.js"});
@@ -171,6 +186,28 @@ TEST_F(RealWindow, RightClicksOfferEditingAndCopyingOnlyAndNoMenuWhereThereIsNei
   EXPECT_EQ(seen["misspelt"][0], "spelling-guess") << seen["misspelt"].dump();
   EXPECT_TRUE(has(seen["misspelt"], "ignore-spelling"));
   EXPECT_TRUE(has(seen["misspelt"], "learn-spelling"));
+  expect_german_labels(seen);  // though the test's desktop sets no language: the C locale
+}
+
+// A desktop in English whose LC_ALL holds every category at C: the engine's menus speak
+// German all the same, and the browser opened for a link gets the desktop's own settings.
+TEST_F(RealWindow, OnAnEnglishDesktopTheMenusAreGermanAndTheBrowserKeepsTheDesktopsLanguage) {
+  const std::vector<std::string> english = {"LC_ALL=C", "LANG=en_GB.UTF-8", "LANGUAGE=en_GB:en",
+                                            "LC_TIME=en_GB.UTF-8"};
+  ASSERT_EQ(probe({"store-key"}, english).exit_code, 0);
+  auto run = probe({"context-menus", "--script", kKit, "--script", std::string(SCENARIO_DIR) + "/context-menus.js"},
+                   english);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_TRUE(run.report["page"].contains("link")) << run.report.dump();
+  expect_german_labels(run.report["page"]);
+
+  auto browse = probe({"navigate"}, english);
+  ASSERT_EQ(browse.exit_code, 0) << browse.err;
+  std::istringstream lines(language());
+  int opened = 0;
+  for (std::string line; std::getline(lines, line); ++opened)
+    EXPECT_EQ(line, "LANGUAGE=en_GB:en LC_ALL=C LC_MESSAGES=unset LANG=en_GB.UTF-8 LC_TIME=en_GB.UTF-8");
+  EXPECT_GT(opened, 0);
 }
 
 }  // namespace

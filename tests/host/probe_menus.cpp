@@ -19,27 +19,43 @@ using nlohmann::json;
 
 // One entry per context menu the engine asked for: null until a handler after the
 // window's own sees what is left of it; it stays null where the window shows none.
+// The labels the same, beside.
 json context_menus = json::array();
+json context_labels = json::array();
 
 gboolean on_menu_asked(GSignalInvocationHint*, guint, const GValue*, gpointer) {
   context_menus.push_back(nullptr);
+  context_labels.push_back(nullptr);
   return TRUE;
+}
+
+// The item's label as the menu shows it, mnemonic marks included; the engine hands it
+// over only through the older action type.
+std::string label_of(WebKitContextMenuItem* item) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkAction* action = webkit_context_menu_item_get_action(item);
+  const char* label = action ? gtk_action_get_label(action) : nullptr;
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return label ? label : "";
 }
 
 gboolean on_menu_left(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
   auto* actions = static_cast<GEnumClass*>(g_type_class_ref(WEBKIT_TYPE_CONTEXT_MENU_ACTION));
-  json entries = json::array();
+  json entries = json::array(), labels = json::array();
   for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
     auto* item = static_cast<WebKitContextMenuItem*>(l->data);
     if (webkit_context_menu_item_is_separator(item)) {
       entries.push_back("-");
+      labels.push_back("-");
       continue;
     }
     GEnumValue* v = g_enum_get_value(actions, webkit_context_menu_item_get_stock_action(item));
     entries.push_back(v ? v->value_nick : "?");
+    labels.push_back(label_of(item));
   }
   g_type_class_unref(actions);
   context_menus.back() = std::move(entries);
+  context_labels.back() = std::move(labels);
   return TRUE;  // recorded; the test needs no menu on screen
 }
 
@@ -129,6 +145,7 @@ json answer(WebKitWebView* view, const json& ask) {
     return true;
   }
   if (ask.contains("contextMenus")) return context_menus;
+  if (ask.contains("contextLabels")) return context_labels;
   if (ask.contains("optionList")) return describe_list(view);
   if (ask.contains("optionRow")) return click_row(ask["optionRow"].get<int>());
   if (ask.contains("screen")) return capture_screen(ask["screen"].get<std::string>());

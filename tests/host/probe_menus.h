@@ -5,6 +5,8 @@
 //   { contextMenus: true }  every context menu the engine offered so far, in order, as
 //                           the window would show it: null where none shows, else the
 //                           entries' stock actions ("-" for a separator) -> [menu ...]
+//   { contextLabels: true } the same menus with the entries' labels as shown, mnemonic
+//                           marks included ("Aus_schneiden")
 //   { optionList: true }    the host's open list of a select, null while none shows ->
 //                           { rows: [{ label, header, enabled, current, selected }],
 //                           at: [x, y, w, h] in view pixels, surface: [r, g, b, a],

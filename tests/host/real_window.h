@@ -38,10 +38,12 @@ class RealWindow : public WithWindowManager {
     fs::create_directories(home_ / "data/applications");
     fs::create_directories(home_ / "config");
     const fs::path recorder = home_ / "browser.sh";
-    // Besides the address, whether the browser inherited the engine's software switch.
+    // Besides the address, whether the browser inherited the engine's software switch,
+    // and the language settings it got.
     std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (home_ / "opened.txt").string()
                             << "'\nprintf '%s\\n' \"${WEBKIT_DISABLE_COMPOSITING_MODE-unset}\" >> '"
-                            << (home_ / "inherited.txt").string() << "'\n";
+                            << (home_ / "inherited.txt").string() << "'\nprintf '%s\\n' \"" << kLanguageLine
+                            << "\" >> '" << (home_ / "language.txt").string() << "'\n";
     fs::permissions(recorder, fs::perms::owner_all);
     std::ofstream(home_ / "data/applications/recording-browser.desktop")
         << "[Desktop Entry]\nType=Application\nName=Recording browser\nExec=" << recorder.string()
@@ -89,6 +91,12 @@ class RealWindow : public WithWindowManager {
 
   // One line per opened address: the engine's software switch as the browser got it.
   std::string inherited() { return read_home_file("inherited.txt"); }
+
+  // One line per opened address: the browser's language settings, as kLanguageLine.
+  std::string language() { return read_home_file("language.txt"); }
+  static constexpr const char* kLanguageLine =
+      "LANGUAGE=${LANGUAGE-unset} LC_ALL=${LC_ALL-unset} LC_MESSAGES=${LC_MESSAGES-unset} LANG=${LANG-unset} "
+      "LC_TIME=${LC_TIME-unset}";
 
   std::string read_home_file(const char* name) {
     std::ifstream in(home_ / name);

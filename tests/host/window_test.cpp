@@ -122,10 +122,15 @@ TEST_F(RealWindow, OutsideAddressesOpenInTheBrowserAndTheWindowStays) {
                                              "https://example.com/ctrl", "https://example.com/page?q=1#part",
                                              "https://example.net/w", "https://example.org/elsewhere#frag",
                                              "https://ferrowind.de/"}));
-  // The window may paint in software; the browser starts as from the desktop.
-  std::string expected;
-  for (std::size_t i = 0; i < lines.size(); ++i) expected += "unset\n";
+  // The window may paint in software and speaks German; the browser starts as from the
+  // desktop, which set neither.
+  std::string expected, language_expected;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    expected += "unset\n";
+    language_expected += "LANGUAGE=unset LC_ALL=unset LC_MESSAGES=unset LANG=unset LC_TIME=unset\n";
+  }
   EXPECT_EQ(inherited(), expected);
+  EXPECT_EQ(language(), language_expected);
 }
 
 // The relay tests' loopback portal, reached through the probe's test seam.

@@ -1,5 +1,6 @@
 // Right-clicks on the studio as a user makes them: each answers what the window's
-// context menu offers there (null for none); and whether GTK's menus are dark.
+// context menu offers there (null for none), and the labels of those in the text area,
+// on a misspelt word and on a link; and whether GTK's menus are dark.
 await until('the studio', () => !document.getElementById('app').hidden);
 await sleep(300);
 const rightClick = async (el, select, at = middle(el)) => {
@@ -19,12 +20,14 @@ const rightClick = async (el, select, at = middle(el)) => {
   getSelection().removeAllRanges();
   return all[all.length - 1];
 };
+const lastLabels = async () => (await menus({ contextLabels: true })).at(-1);
 const txt = document.getElementById('txt');
 txt.value = 'Hallo Welt, hier spricht das Studio.';
 const seen = {
   empty: await rightClick(document.querySelector('.side .grow')),
   selection: await rightClick(document.querySelector('#v-tts .sub'), document.querySelector('#v-tts .sub')),
   textArea: await rightClick(txt),
+  textAreaLabels: await lastLabels(),
   logo: await rightClick(document.querySelector('#logo')),
   image: await rightClick(document.querySelector('.f img')),
 };
@@ -40,8 +43,10 @@ seen.misspelt = await until('suggestions for the misspelt word', async () => {
   const menu = await rightClick(txt, null, onWord);
   return menu && menu.includes('spelling-guess') && menu;
 });
+seen.misspeltLabels = await lastLabels();
 document.querySelector('.nav[data-v=keys]').click();
 (await until('the add button', () => document.querySelector('#keys .plus'))).click();
 seen.link = await rightClick(await until('the key link', () => document.querySelector('#keys .kh a')));
+seen.linkLabels = await lastLabels();
 seen.darkTheme = await menus({ darkTheme: true });
 return seen;
