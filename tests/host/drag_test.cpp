@@ -2,6 +2,7 @@
 // (Xvfb in CI) and a window manager: files dropped in from a file manager, result
 // rows dragged out to one.
 #include "child_process.h"
+#include "test_home.h"
 #include "window_manager.h"
 
 #include <glib.h>
@@ -62,10 +63,10 @@ class RealDrags : public WithWindowManager {
   void SetUp() override {
     home_ = fs::temp_directory_path() / ("sonnelo-drag-" + std::to_string(::getpid()) + "-" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home_);
+    remove_test_home(home_);
     fs::create_directories(home_ / "files");
   }
-  void TearDown() override { fs::remove_all(home_); }
+  void TearDown() override { remove_test_home(home_); }
 
   std::vector<std::string> env() const {
     return {"DISPLAY=" + std::string(g_getenv("DISPLAY")), "HOME=" + home_.string(),

@@ -3,6 +3,7 @@
 // run with arguments, answering its exit code, its report and what it wrote to stderr.
 #pragma once
 
+#include "test_home.h"
 #include "window_manager.h"
 
 #include <glib.h>
@@ -34,7 +35,7 @@ class RealWindow : public WithWindowManager {
   void SetUp() override {
     home_ = fs::temp_directory_path() / ("sonnelo-window-" + std::to_string(::getpid()) + "-" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home_);
+    remove_test_home(home_);
     fs::create_directories(home_ / "data/applications");
     fs::create_directories(home_ / "config");
     const fs::path recorder = home_ / "browser.sh";
@@ -52,7 +53,7 @@ class RealWindow : public WithWindowManager {
         << "[Default Applications]\nx-scheme-handler/http=recording-browser.desktop\n"
            "x-scheme-handler/https=recording-browser.desktop\n";
   }
-  void TearDown() override { fs::remove_all(home_); }
+  void TearDown() override { remove_test_home(home_); }
 
   ProbeRun probe(std::vector<std::string> args, std::vector<std::string> extra_env = {}) {
     std::vector<const gchar*> argv{WINDOW_PROBE};
