@@ -189,9 +189,10 @@ TEST_F(RealWindow, RightClicksOfferEditingAndCopyingOnlyAndNoMenuWhereThereIsNei
   expect_german_labels(seen);  // though the test's desktop sets no language: the C locale
 }
 
-// A desktop in English whose LC_ALL holds every category at C: the engine's menus speak
-// German all the same, and the browser opened for a link gets the desktop's own settings.
-TEST_F(RealWindow, OnAnEnglishDesktopTheMenusAreGermanAndTheBrowserKeepsTheDesktopsLanguage) {
+// A desktop in English whose LC_ALL holds every category at C: the engine's menus and
+// GTK's file chooser speak German all the same, and the browser opened for a link gets
+// the desktop's own settings.
+TEST_F(RealWindow, OnAnEnglishDesktopMenusAndDialogsAreGermanAndTheBrowserKeepsTheDesktopsLanguage) {
   const std::vector<std::string> english = {"LC_ALL=C", "LANG=en_GB.UTF-8", "LANGUAGE=en_GB:en",
                                             "LC_TIME=en_GB.UTF-8"};
   ASSERT_EQ(probe({"store-key"}, english).exit_code, 0);
@@ -200,6 +201,13 @@ TEST_F(RealWindow, OnAnEnglishDesktopTheMenusAreGermanAndTheBrowserKeepsTheDeskt
   ASSERT_EQ(run.exit_code, 0) << run.err;
   ASSERT_TRUE(run.report["page"].contains("link")) << run.report.dump();
   expect_german_labels(run.report["page"]);
+
+  auto choose = probe(
+      {"file-choosers", "--script", kKit, "--script", std::string(SCENARIO_DIR) + "/file-choosers.js"}, english);
+  ASSERT_EQ(choose.exit_code, 0) << choose.err;
+  const json buttons = {"_Abbrechen", "Ö_ffnen"};
+  EXPECT_EQ(choose.report["page"], json({{"recording", {{"title", "Datei wählen"}, {"buttons", buttons}}},
+                                         {"samples", {{"title", "Dateien auswählen"}, {"buttons", buttons}}}}));
 
   auto browse = probe({"navigate"}, english);
   ASSERT_EQ(browse.exit_code, 0) << browse.err;

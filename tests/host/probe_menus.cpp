@@ -133,6 +133,22 @@ bool click_row(int index) {
   return true;
 }
 
+// The file chooser on screen: its title and its cancel and accept buttons' labels.
+json describe_file_chooser() {
+  std::unique_ptr<GList, decltype(&g_list_free)> tops(gtk_window_list_toplevels(), g_list_free);
+  for (GList* l = tops.get(); l; l = l->next) {
+    if (!GTK_IS_FILE_CHOOSER_DIALOG(l->data) || !gtk_widget_get_mapped(GTK_WIDGET(l->data))) continue;
+    auto* dialog = GTK_DIALOG(l->data);
+    json buttons = json::array();
+    for (int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT}) {
+      GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, response);
+      buttons.push_back(GTK_IS_BUTTON(button) ? json(gtk_button_get_label(GTK_BUTTON(button))) : json());
+    }
+    return {{"title", gtk_window_get_title(GTK_WINDOW(dialog))}, {"buttons", buttons}};
+  }
+  return nullptr;
+}
+
 bool capture_screen(const std::string& path) {
   GdkWindow* root = gdk_get_default_root_window();
   auto shot = fw::adopt(gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root)));
@@ -147,6 +163,7 @@ json answer(WebKitWebView* view, const json& ask) {
   if (ask.contains("contextMenus")) return context_menus;
   if (ask.contains("contextLabels")) return context_labels;
   if (ask.contains("optionList")) return describe_list(view);
+  if (ask.contains("fileChooser")) return describe_file_chooser();
   if (ask.contains("optionRow")) return click_row(ask["optionRow"].get<int>());
   if (ask.contains("screen")) return capture_screen(ask["screen"].get<std::string>());
   if (ask.contains("darkTheme")) {
@@ -161,7 +178,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   fw::GCharPtr text(jsc_value_to_json(message, 0));
   const auto ask = json::parse(text ? text.get() : "null", nullptr, false);
   const json out = ask.is_object() ? answer(static_cast<WebKitWebView*>(view), ask) : json();
-  if (out.is_null() && !ask.contains("optionList")) {
+  if (out.is_null() && !ask.contains("optionList") && !ask.contains("fileChooser")) {
     webkit_script_message_reply_return_error_message(reply, ("menus: cannot answer " + ask.dump()).c_str());
     return TRUE;
   }

@@ -12,6 +12,8 @@
 //                           at: [x, y, w, h] in view pixels, surface: [r, g, b, a],
 //                           rowHeight: the selected row's height in pixels }
 //   { optionRow: i }        a real click on row i of the open list -> true
+//   { fileChooser: true }   the file chooser on screen, null while none shows ->
+//                           { title, buttons: [cancel label, accept label] }
 //   { darkTheme: true }     whether GTK's own menus and dialogs take the theme's dark
 //                           variant -> true or false
 //   { screen: "file.png" }  the whole screen as the X server shows it, popups included,
