@@ -88,19 +88,21 @@ int red_pixels(const GdkPixbuf* shot, const json& box) {
 }
 
 // The studio's text area asks for spell checking, and the window marks a misspelt
-// German word once the user has typed it, and no word spelt right.
+// German word once the user has typed it, and no word spelt right, German or in the
+// desktop's own language (though the window's own texts are German there too).
 TEST_F(RealWindow, AMisspeltWordTypedIntoTheTextAreaIsMarkedAndARightOneIsNot) {
   ASSERT_EQ(probe({"store-key"}).exit_code, 0);  // the studio, not the setup screen
   const struct {
     std::string word;
+    std::vector<std::string> desktop;  // its language settings
     bool marked;
-  } cases[] = {{"Wetterbericht", false}, {"Wettrbericht", true}};
+  } cases[] = {{"Wetterbericht", {}, false}, {"Wettrbericht", {}, true}, {"weather", {"LANGUAGE=en_US:en"}, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     const std::string shot = (home_ / (c.word + ".png")).string();
     const fs::path where = home_ / "word.js";
     std::ofstream(where) << "const WORD = " << json(c.word).dump() << ";\nconst SHOT = " << json(shot).dump() << ";\n";
-    auto run = probe({"spelling", "--script", where.string(), "--script", kSpelling});
+    auto run = probe({"spelling", "--script", where.string(), "--script", kSpelling}, c.desktop);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const json& p = run.report["page"];
     ASSERT_EQ(p["captured"], true) << run.report.dump();
