@@ -29,12 +29,6 @@ constexpr const char* kIndexKey = "fw-option-index";
 
 OpenList* open_list(GtkWidget* menu) { return static_cast<OpenList*>(g_object_get_data(G_OBJECT(menu), kListKey)); }
 
-std::string css_colour(Rgba c) {
-  const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
-  GCharPtr text(gdk_rgba_to_string(&rgba));  // the same in every locale
-  return text.get();
-}
-
 std::string list_css(const OptionListLook& look) {
   const std::string list = std::string("menu.") + kOptionListClass;
   return list + " { background-color: " + css_colour(look.surface) + "; border: 1px solid " +
