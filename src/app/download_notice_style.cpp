@@ -15,8 +15,11 @@ fw::DownloadNoticeStyle download_notice_style() {
       .disk_full = "Auf dem Datenträger ist nicht genug Platz.",
       .cancelled = "Der Download wurde abgebrochen.",
       .other = "Die Datei konnte nicht geschrieben werden.",
+      .open_failed = "Kein Programm zum Öffnen gefunden.",
+      .reveal_failed = "Kein Dateimanager zum Zeigen gefunden.",
       .open = "Öffnen",
       .show_in_folder = "Im Ordner zeigen",
+      .cancel = "Abbrechen",
       .close = "Schließen",
       .home_folder = "Persönlicher Ordner",
   };

@@ -22,12 +22,6 @@ namespace {
 constexpr const char* kNoticeKey = "fw-download-notice";
 constexpr const char* kLineKey = "fw-download-line";
 
-std::string css_colour(const Rgba& c) {
-  const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
-  GCharPtr text(gdk_rgba_to_string(&rgba));  // the same digits in every locale
-  return text.get();
-}
-
 // The rules sit on each of the notice's own widgets, so nothing else in the window changes.
 std::string notice_css(const DownloadNoticeStyle& style) {
   const DownloadColours& c = style.colours;
@@ -114,11 +108,12 @@ std::string folder_display_name(const std::string& folder, const std::string& ho
   return display_basename(trimmed(folder));
 }
 
-DownloadLine::DownloadLine(std::shared_ptr<const NoticeShared> shared, std::string path)
+DownloadLine::DownloadLine(std::shared_ptr<const NoticeShared> shared, std::string path, std::function<void()> cancel)
     : shared_(std::move(shared)),
       path_(std::move(path)),
       file_(display_basename(path_)),
-      folder_(folder_display_name(folder_of(path_), g_get_home_dir(), shared_->style.texts.home_folder)) {}
+      folder_(folder_display_name(folder_of(path_), g_get_home_dir(), shared_->style.texts.home_folder)),
+      cancel_(std::move(cancel)) {}
 
 std::string DownloadLine::sentence(const std::string& text) const {
   return fill_in(text, {{"{file}", file_}, {"{folder}", folder_}});
@@ -149,9 +144,11 @@ GtkWidget* DownloadLine::make_widgets() {
   gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);  // the extension stays in sight
   gtk_label_set_max_width_chars(GTK_LABEL(label_), 64);
   gtk_widget_set_hexpand(label_, TRUE);
-  gtk_widget_set_tooltip_text(label_, path_.c_str());
+  // The folder's name may be in any encoding; a tooltip must be UTF-8.
+  gtk_widget_set_tooltip_text(label_, GCharPtr(g_filename_display_name(path_.c_str())).get());
   open_ = button(texts.open, "fw-primary");
   reveal_ = button(texts.show_in_folder, nullptr);
+  cancel_button_ = button(texts.cancel, nullptr);
   GtkWidget* close = button("\u00D7", "fw-close");
   gtk_widget_set_tooltip_text(close, texts.close.c_str());
   atk_object_set_name(gtk_widget_get_accessible(close), texts.close.c_str());  // not "×" to a screen reader
@@ -160,10 +157,12 @@ GtkWidget* DownloadLine::make_widgets() {
   gtk_label_set_xalign(GTK_LABEL(reason_), 0);
   gtk_label_set_line_wrap(GTK_LABEL(reason_), TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(reason_), "fw-failed");
-  for (GtkWidget* w : {label_, open_, reveal_, close}) gtk_box_pack_start(GTK_BOX(top), w, FALSE, TRUE, 0);
+  for (GtkWidget* w : {label_, open_, reveal_, cancel_button_, close})
+    gtk_box_pack_start(GTK_BOX(top), w, FALSE, TRUE, 0);
   for (GtkWidget* w : {top, bar_, reason_}) gtk_box_pack_start(GTK_BOX(box), w, FALSE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(row_), box);
   for (GtkWidget* w : {label_, close, bar_, top, box, row_}) gtk_widget_show(w);
+  gtk_widget_set_visible(cancel_button_, static_cast<bool>(cancel_));
   style_tree(row_, GTK_STYLE_PROVIDER(shared_->css.get()));
   return close;
 }
@@ -171,10 +170,12 @@ GtkWidget* DownloadLine::make_widgets() {
 void DownloadLine::connect(GtkWidget* close) {
   g_signal_connect_swapped(row_, "destroy", G_CALLBACK(+[](DownloadLine* l) { l->forget_widgets(); }), this);
   g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_widget_destroy), row_);
-  g_signal_connect_swapped(open_, "clicked",
-                           G_CALLBACK(+[](DownloadLine* l) { l->shared_->opener.open_path(l->path_); }), this);
-  g_signal_connect_swapped(reveal_, "clicked",
-                           G_CALLBACK(+[](DownloadLine* l) { l->shared_->opener.reveal_item(l->path_); }), this);
+  g_signal_connect_swapped(open_, "clicked", G_CALLBACK(+[](DownloadLine* l) { l->open(); }), this);
+  g_signal_connect_swapped(reveal_, "clicked", G_CALLBACK(+[](DownloadLine* l) { l->reveal(); }), this);
+  g_signal_connect_swapped(cancel_button_, "clicked", G_CALLBACK(+[](DownloadLine* l) {
+                             if (l->cancel_) l->cancel_();  // the engine then reports the failure
+                           }),
+                           this);
   gtk_widget_add_events(row_, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
   g_signal_connect_swapped(row_, "enter-notify-event", G_CALLBACK(+[](DownloadLine* l) -> gboolean {
                              l->pointer_inside_ = true;
@@ -196,7 +197,24 @@ void DownloadLine::connect(GtkWidget* close) {
 void DownloadLine::forget_widgets() {
   if (hide_source_) g_source_remove(hide_source_);
   hide_source_ = 0;
-  row_ = label_ = bar_ = open_ = reveal_ = reason_ = nullptr;
+  row_ = label_ = bar_ = open_ = reveal_ = cancel_button_ = reason_ = nullptr;
+}
+
+void DownloadLine::open() {
+  if (auto error = shared_->opener.open_path(path_)) action_failed(shared_->style.texts.open_failed);
+}
+
+// The file manager may answer after the line went; then there is no one to tell.
+void DownloadLine::reveal() {
+  shared_->opener.reveal_item(path_, [line = weak_from_this()](Status status) {
+    if (auto l = line.lock(); l && status) l->action_failed(l->shared_->style.texts.reveal_failed);
+  });
+}
+
+void DownloadLine::action_failed(const std::string& reason) {
+  if (!row_) return;
+  gtk_label_set_text(GTK_LABEL(reason_), sentence(reason).c_str());
+  gtk_widget_show(reason_);
 }
 
 void DownloadLine::hide_later() {
@@ -217,11 +235,17 @@ void DownloadLine::progress(double fraction) {
     gtk_progress_bar_pulse(GTK_PROGRESS_BAR(bar_));
 }
 
+void DownloadLine::forget_cancel() {
+  cancel_ = nullptr;
+  if (row_) gtk_widget_hide(cancel_button_);
+}
+
 void DownloadLine::saved() {
   if (!row_ || done_) return;
   done_ = true;
   gtk_label_set_text(GTK_LABEL(label_), sentence(shared_->style.texts.saved).c_str());
   gtk_widget_hide(bar_);
+  gtk_widget_hide(cancel_button_);
   gtk_widget_show(open_);
   gtk_widget_show(reveal_);
   if (!pointer_inside_) hide_later();
@@ -235,25 +259,30 @@ void DownloadLine::failed(DownloadFailure why) {
   gtk_label_set_text(GTK_LABEL(label_), sentence(texts.failed).c_str());
   gtk_label_set_text(GTK_LABEL(reason_), sentence(reason_text(texts, why)).c_str());
   gtk_widget_hide(bar_);
+  gtk_widget_hide(cancel_button_);
   gtk_widget_show(reason_);
 }
 
 DownloadNotice::DownloadNotice(LinkOpener& opener, DownloadNoticeStyle style)
-    : column_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 8)) {
+    : column_(GTK_WIDGET(g_object_ref_sink(gtk_box_new(GTK_ORIENTATION_VERTICAL, 8)))) {
   auto css = adopt(gtk_css_provider_new());
   gtk_css_provider_load_from_data(css.get(), notice_css(style).c_str(), -1, nullptr);
   shared_ = std::make_shared<const NoticeShared>(NoticeShared{opener, std::move(style), std::move(css)});
-  gtk_widget_set_halign(column_, GTK_ALIGN_END);
-  gtk_widget_set_valign(column_, GTK_ALIGN_END);
-  gtk_widget_set_margin_end(column_, 20);
-  gtk_widget_set_margin_bottom(column_, 20);
-  gtk_style_context_add_class(gtk_widget_get_style_context(column_), "fw-download-notice");
+  GtkWidget* column = column_.get();
+  gtk_widget_set_halign(column, GTK_ALIGN_END);
+  gtk_widget_set_valign(column, GTK_ALIGN_END);
+  gtk_widget_set_margin_end(column, 20);
+  gtk_widget_set_margin_bottom(column, 20);
+  gtk_style_context_add_class(gtk_widget_get_style_context(column), "fw-download-notice");
 }
 
-std::shared_ptr<DownloadLine> DownloadNotice::add(const std::string& path) {
-  auto line = std::make_shared<DownloadLine>(shared_, path);
-  gtk_box_pack_start(GTK_BOX(column_), line->build(line), FALSE, TRUE, 0);
-  gtk_widget_show(column_);
+// The lines go with the column; each ends when its widgets do.
+DownloadNotice::~DownloadNotice() { gtk_widget_destroy(column_.get()); }
+
+std::shared_ptr<DownloadLine> DownloadNotice::add(const std::string& path, std::function<void()> cancel) {
+  auto line = std::make_shared<DownloadLine>(shared_, path, std::move(cancel));
+  gtk_box_pack_start(GTK_BOX(column_.get()), line->build(line), FALSE, TRUE, 0);
+  gtk_widget_show(column_.get());
   return line;
 }
 

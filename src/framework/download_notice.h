@@ -4,10 +4,12 @@
 #pragma once
 
 #include "framework/download_failure.h"
+#include "framework/gobject_ptr.h"
 #include "framework/link_opener.h"
 #include "framework/rgba.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,11 +19,13 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace fw {
 
 // The notice's words. In the sentences and reasons "{file}" stands for the file's name
-// and "{folder}" for the folder's display name. A reason goes under the failed sentence.
+// and "{folder}" for the folder's display name. A reason goes under the failed sentence,
+// and under a saved one when its open or show-in-folder did not work.
 struct DownloadTexts {
   std::string saving, saved, failed;
   std::string folder_not_writable, folder_missing, disk_full, cancelled, other;  // reasons
-  std::string open, show_in_folder, close;
+  std::string open_failed, reveal_failed;
+  std::string open, show_in_folder, cancel, close;
   std::string home_folder;  // the home folder's display name
 };
 
@@ -42,13 +46,16 @@ std::string folder_display_name(const std::string& folder, const std::string& ho
 struct NoticeShared;
 
 // One download's line. The user may close it at any time; from then on the calls do nothing.
-class DownloadLine {
+class DownloadLine : public std::enable_shared_from_this<DownloadLine> {
  public:
-  DownloadLine(std::shared_ptr<const NoticeShared> shared, std::string path);
+  // `cancel` stops the download; without it the line offers no cancel.
+  DownloadLine(std::shared_ptr<const NoticeShared> shared, std::string path, std::function<void()> cancel);
 
   void progress(double fraction);  // 0 when the length is unknown
   void saved();
   void failed(DownloadFailure why);
+  // The download is gone: its cancel must not be called any more.
+  void forget_cancel();
 
   // The line's widgets, and the line's own reference to itself that they hold.
   GtkWidget* build(std::shared_ptr<DownloadLine> self);
@@ -59,11 +66,16 @@ class DownloadLine {
   void connect(GtkWidget* close);
   void forget_widgets();
   void hide_later();
+  void open();
+  void reveal();
+  void action_failed(const std::string& reason);
 
   std::shared_ptr<const NoticeShared> shared_;
   std::string path_, file_, folder_;
+  std::function<void()> cancel_;
   GtkWidget* row_ = nullptr;  // null once the user or the window closed it
-  GtkWidget *label_ = nullptr, *bar_ = nullptr, *open_ = nullptr, *reveal_ = nullptr, *reason_ = nullptr;
+  GtkWidget *label_ = nullptr, *bar_ = nullptr, *open_ = nullptr, *reveal_ = nullptr, *cancel_button_ = nullptr,
+            *reason_ = nullptr;
   bool done_ = false, pointer_inside_ = false;
   unsigned hide_source_ = 0;
 };
@@ -71,15 +83,19 @@ class DownloadLine {
 class DownloadNotice {
  public:
   DownloadNotice(LinkOpener& opener, DownloadNoticeStyle style);
+  ~DownloadNotice();
+  DownloadNotice(const DownloadNotice&) = delete;
+  DownloadNotice& operator=(const DownloadNotice&) = delete;
 
-  // The column of lines to lay over the web view; floating until put in a container.
-  GtkWidget* widget() const { return column_; }
-  // A new line, at the bottom, for a download to `path`.
-  std::shared_ptr<DownloadLine> add(const std::string& path);
+  // The column of lines to lay over the web view. The notice keeps its own reference, so
+  // a line added after the window destroyed the column goes nowhere, harmlessly.
+  GtkWidget* widget() const { return column_.get(); }
+  // A new line, at the bottom, for a download to `path`; `cancel` as for DownloadLine.
+  std::shared_ptr<DownloadLine> add(const std::string& path, std::function<void()> cancel = {});
 
  private:
   std::shared_ptr<const NoticeShared> shared_;
-  GtkWidget* column_;
+  GObjectPtr<GtkWidget> column_;
 };
 
 // Gives `view` the notice, which lives as long as the view.

@@ -49,15 +49,20 @@ std::string download_folder() {
 // One download on its way to its reserved file; the download owns it.
 struct Saving {
   std::string path, folder;
-  std::shared_ptr<DownloadLine> line;  // null without a notice
-  bool failed = false;
+  std::shared_ptr<DownloadLine> line = nullptr;  // null without a notice
+  bool failed = false, cancelled = false;
+
+  // The line's cancel holds the download without a reference of its own.
+  ~Saving() {
+    if (line) line->forget_cancel();
+  }
 };
 
 void on_received(WebKitDownload* download, guint64, Saving* saving) {
   if (saving->line) saving->line->progress(webkit_download_get_estimated_progress(download));
 }
 
-void on_failed(WebKitDownload* download, GError* error, Saving* saving) {
+void on_failed(WebKitDownload* download, GError*, Saving* saving) {
   saving->failed = true;
   // A download that fails must not leave its reserved, empty file behind.
   GStatBuf st;
@@ -65,8 +70,8 @@ void on_failed(WebKitDownload* download, GError* error, Saving* saving) {
   if (!saving->line) return;
   WebKitURIResponse* response = webkit_download_get_response(download);
   const guint64 expected = response ? webkit_uri_response_get_content_length(response) : 0;
-  const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
-  saving->line->failed(failure_from_folder(cancelled, folder_facts(saving->folder), expected));
+  // A cancel is the user's own press; any other failure the folder explains.
+  saving->line->failed(failure_from_folder(saving->cancelled, folder_facts(saving->folder), expected));
 }
 
 // The engine ends a failed download with "failed" and then "finished".
@@ -87,8 +92,13 @@ gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer
   // The empty file is ours: writing over it overwrites nothing of the user's.
   webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, file.path.c_str());
-  auto* saving = new Saving{file.path, folder, notice ? notice->add(file.path) : nullptr};
+  auto* saving = new Saving{file.path, folder};
   g_object_set_data_full(G_OBJECT(download), "fw-saving", saving, [](gpointer p) { delete static_cast<Saving*>(p); });
+  if (notice)
+    saving->line = notice->add(file.path, [download, saving] {
+      saving->cancelled = true;
+      webkit_download_cancel(download);
+    });
   g_signal_connect(download, "received-data", G_CALLBACK(on_received), saving);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), saving);
   g_signal_connect(download, "finished", G_CALLBACK(on_finished), saving);

@@ -6,6 +6,7 @@
 
 #include <gio/gio.h>
 
+#include <memory>
 #include <string>
 
 namespace fw {
@@ -47,28 +48,37 @@ Status DesktopLinkOpener::open_path(const std::string& path) {
   return uri.ok() ? launch_default(uri.value()) : uri.error();
 }
 
-Status DesktopLinkOpener::reveal_item(const std::string& path) {
+namespace {
+
+// A ShowItems call on its way; the folder opens instead when no file manager answers.
+struct Reveal {
+  std::string path;
+  LinkOpener::Done done;
+};
+
+void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
+  GError* raw = nullptr;
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw));
+  GErrorPtr error(raw);
+  reveal->done(reply ? std::nullopt : open_folder_of(reveal->path));
+}
+
+}  // namespace
+
+void DesktopLinkOpener::reveal_item(const std::string& path, Done done) {
   auto uri = file_uri(path);
-  if (!uri.ok()) return uri.error();
+  if (!uri.ok()) return done(uri.error());
   GError* raw = nullptr;
   auto bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   GErrorPtr no_bus(raw);
-  if (!bus) return open_folder_of(path);
+  if (!bus) return done(open_folder_of(path));
   const char* items[] = {uri.value().c_str(), nullptr};
   // Asked without waiting, within the bus's own time limit, as a file manager that the
-  // call starts may take seconds; when none answers, the folder opens instead.
+  // call starts may take seconds.
   g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                          "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                         [](GObject* source, GAsyncResult* result, gpointer data) {
-                           GCharPtr item(static_cast<gchar*>(data));
-                           GError* raw = nullptr;
-                           GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-                           GErrorPtr error(raw);
-                           if (!reply) open_folder_of(item.get());
-                         },
-                         g_strdup(path.c_str()));
-  return std::nullopt;
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_shown, new Reveal{path, std::move(done)});
 }
 
 void add_link_opener_commands(FacilityCommands& commands, LinkOpener& opener) {

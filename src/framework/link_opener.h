@@ -6,6 +6,7 @@
 #include "framework/bridge.h"
 #include "framework/error.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,10 @@ class LinkOpener {
   // The file at the absolute `path` in its default program.
   virtual Status open_path(const std::string& path) = 0;
   // The file manager, with the item at the absolute `path` selected where the desktop
-  // offers that, else showing its folder.
-  virtual Status reveal_item(const std::string& path) = 0;
+  // offers that, else showing its folder. `done` hears once whether it worked, perhaps
+  // only after this returns.
+  using Done = std::function<void(Status)>;
+  virtual void reveal_item(const std::string& path, Done done) = 0;
 };
 
 // The desktop's default handler, through GIO; items are revealed through the session
@@ -29,7 +32,7 @@ class DesktopLinkOpener final : public LinkOpener {
  public:
   Status open(std::string_view address) override;
   Status open_path(const std::string& path) override;
-  Status reveal_item(const std::string& path) override;
+  void reveal_item(const std::string& path, Done done) override;
 };
 
 inline constexpr const char* kOpenUrlCommand = "link_open_url";

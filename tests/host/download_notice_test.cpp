@@ -17,7 +17,7 @@ using fw::DownloadFailure;
 // What one line shows: its texts and the labels of its buttons.
 struct Shown {
   std::vector<std::string> texts;
-  std::vector<std::string> buttons;
+  std::vector<std::string> buttons, tooltips;
   std::vector<GtkWidget*> button_widgets;
   GtkWidget* bar = nullptr;
 };
@@ -31,6 +31,10 @@ void collect(GtkWidget* widget, Shown& shown) {
     return;
   }
   if (GTK_IS_LABEL(widget)) shown.texts.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+  if (gchar* tip = gtk_widget_get_tooltip_text(widget)) {
+    shown.tooltips.emplace_back(tip);
+    g_free(tip);
+  }
   if (GTK_IS_PROGRESS_BAR(widget)) shown.bar = widget;
   if (GTK_IS_CONTAINER(widget))
     gtk_container_foreach(GTK_CONTAINER(widget), [](GtkWidget* c, gpointer s) { collect(c, *static_cast<Shown*>(s)); },
@@ -74,14 +78,8 @@ class Notice : public ::testing::Test {
     auto style = app::download_notice_style();
     style.hide_after = kHideAfter;
     notice_.emplace(opener_, std::move(style));
-    g_object_ref_sink(notice_->widget());
   }
-  void TearDown() override {
-    GtkWidget* column = notice_->widget();
-    notice_.reset();
-    gtk_widget_destroy(column);
-    g_object_unref(column);
-  }
+  void TearDown() override { notice_.reset(); }
   std::string home(const char* rest) { return std::string(g_get_home_dir()) + rest; }
 
   RecordingOpener opener_;
@@ -90,13 +88,14 @@ class Notice : public ::testing::Test {
 
 TEST_F(Notice, ASavedLineNamesFileAndFolderAndHandsBothActionsToTheOpener) {
   const std::string path = home("/Downloads/Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3");
-  auto line = notice_->add(path);
+  int cancels = 0;
+  auto line = notice_->add(path, [&] { ++cancels; });
   auto shown = lines(*notice_);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].texts,
             std::vector<std::string>{"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 wird in Downloads gespeichert …"});
-  EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"\u00D7"});  // nothing to open yet
-  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(shown[0].button_widgets[0])), "Schließen");
+  EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Abbrechen", "\u00D7"}));  // nothing to open yet
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(shown[0].button_widgets[1])), "Schließen");
   ASSERT_TRUE(shown[0].bar);
   line->progress(0.25);
   EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(shown[0].bar)), 0.25);
@@ -177,6 +176,76 @@ TEST_F(Notice, ASavedLineStaysWhileThePointerIsOnIt) {
   EXPECT_EQ(lines(*notice_).size(), 0u);
 }
 
+TEST_F(Notice, CancelStopsARunningSaveOnlyWhileTheDownloadLasts) {
+  int cancels = 0;
+  auto running = notice_->add("/srv/a.wav", [&] { ++cancels; });
+  auto gone = notice_->add("/srv/b.wav", [&] { ++cancels; });
+  auto unstoppable = notice_->add("/srv/c.wav");  // no download behind it to stop
+  gone->forget_cancel();
+  auto shown = lines(*notice_);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Abbrechen", "\u00D7"}));
+  EXPECT_EQ(shown[1].buttons, std::vector<std::string>{"\u00D7"});
+  EXPECT_EQ(shown[2].buttons, std::vector<std::string>{"\u00D7"});
+  press(shown[0], "Abbrechen");
+  EXPECT_EQ(cancels, 1);
+  running->failed(DownloadFailure::kCancelled);  // as the engine then reports it
+  shown = lines(*notice_);
+  EXPECT_EQ(shown[0].texts, (std::vector<std::string>{"a.wav nicht gespeichert", "Der Download wurde abgebrochen."}));
+  EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"\u00D7"});
+}
+
+// Without a program for the file or a file manager, the line says so instead of nothing.
+TEST_F(Notice, AnActionThatFindsNoProgramSaysSoOnTheLine) {
+  const struct {
+    const char* action;
+    const char* reason;
+  } cases[] = {
+      {"Öffnen", "Kein Programm zum Öffnen gefunden."},
+      {"Im Ordner zeigen", "Kein Dateimanager zum Zeigen gefunden."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    opener_.fail = true;
+    notice_->add("/srv/a.wav")->saved();
+    press(lines(*notice_).back(), c.action);
+    EXPECT_EQ(lines(*notice_).back().texts, (std::vector<std::string>{"a.wav gespeichert in srv", c.reason}));
+    opener_.fail = false;
+    notice_->add("/srv/b.wav")->saved();
+    press(lines(*notice_).back(), c.action);
+    EXPECT_EQ(lines(*notice_).back().texts, std::vector<std::string>{"b.wav gespeichert in srv"});
+  }
+}
+
+TEST_F(Notice, AFileManagerAnsweringAfterTheLineWentTellsNoOne) {
+  struct LateOpener : RecordingOpener {
+    Done pending;
+    void reveal_item(const std::string&, Done done) override { pending = std::move(done); }
+  } late;
+  fw::DownloadNotice notice(late, app::download_notice_style());
+  auto line = notice.add("/srv/a.wav");
+  line->saved();
+  press(lines(notice)[0], "Im Ordner zeigen");
+  press(lines(notice)[0], "\u00D7");
+  line.reset();
+  late.pending(fw::Error{"no file manager"});
+  EXPECT_TRUE(lines(notice).empty());
+}
+
+// The window destroys the column it laid over the view; a save that starts later must
+// find a column still safe to add to.
+TEST_F(Notice, ALineAddedAfterTheWindowDestroyedTheColumnIsHarmless) {
+  GtkWidget* overlay = gtk_overlay_new();
+  g_object_ref_sink(overlay);
+  gtk_container_add(GTK_CONTAINER(overlay), notice_->widget());
+  gtk_widget_destroy(overlay);
+  g_object_unref(overlay);
+  ASSERT_TRUE(GTK_IS_BOX(notice_->widget()));
+  auto line = notice_->add("/srv/a.wav");
+  line->progress(0.5);
+  line->saved();
+}
+
 TEST(DownloadFolderName, IsTheFolderOrTheHomeFoldersOwnName) {
   const struct {
     const char* folder;
@@ -192,6 +261,11 @@ TEST(DownloadFolderName, IsTheFolderOrTheHomeFoldersOwnName) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(fw::folder_display_name(c.folder, "/home/anna", "Persönlicher Ordner"), c.name) << c.folder;
+}
+
+TEST_F(Notice, TheFullPathShowsReadablyWhateverItsEncoding) {
+  notice_->add("/mnt/Aufnahmen \xff/a.wav");
+  EXPECT_EQ(lines(*notice_)[0].tooltips, std::vector<std::string>{"/mnt/Aufnahmen \xEF\xBF\xBD/a.wav"});
 }
 
 }  // namespace

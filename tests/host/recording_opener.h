@@ -12,7 +12,7 @@ struct RecordingOpener : fw::LinkOpener {
 
   fw::Status open(std::string_view address) override { return record(opened, address); }
   fw::Status open_path(const std::string& path) override { return record(opened_paths, path); }
-  fw::Status reveal_item(const std::string& path) override { return record(revealed, path); }
+  void reveal_item(const std::string& path, Done done) override { done(record(revealed, path)); }
 
  private:
   fw::Status record(std::vector<std::string>& into, std::string_view what) {
