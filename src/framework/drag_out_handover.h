@@ -1,5 +1,6 @@
 // Which drag-out files left the window: the view hands a drop target the page's
-// text/uri-list when the target asks for it, and the files named there stay.
+// text/uri-list when the target asks for it, and the files named there stay when the
+// drag ends over another program.
 #pragma once
 
 #include "framework/drag_out_files.h"

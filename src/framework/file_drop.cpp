@@ -84,7 +84,9 @@ void on_data_received(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelect
                       gpointer state_ptr) {
   auto* state = static_cast<DropState*>(state_ptr);
   GCharPtr target(gdk_atom_name(gtk_selection_data_get_target(data)));
-  if (!g_str_equal(target.get(), "text/uri-list")) return;
+  // A drag of this process's own (a result row over its window) stays the engine's: a
+  // browser gives the page no files for it.
+  if (!g_str_equal(target.get(), "text/uri-list") || gtk_drag_get_source_widget(context)) return;
   state->context.reset(GDK_DRAG_CONTEXT(g_object_ref(context)));
   state->uris.clear();
   GStrvPtr uris(gtk_selection_data_get_uris(data));

@@ -2,9 +2,10 @@
 // between the studio and other programs. It waits for the studio page, runs the
 // scenario's preparation in it, prints "at X Y" (the screen point to drag to or
 // from), waits until the scenario's drag has ended in the page, prints what the page
-// saw as one JSON line and closes the window. On SIGUSR1 it blocks the page's main
+// saw as one JSON line and closes the window. A scenario that drags within the window
+// prints a second "at X Y", the point to drag to. On SIGUSR1 it blocks the page's main
 // thread for 8 s, as a long join on a loaded machine does, and prints "busy".
-//   drag_probe <scenario>
+//   drag_probe <scenario> [the number of drops the test makes, 1 unless given]
 #include "app/host_main.h"
 #include "app/main_window.h"
 #include "framework/download_notice.h"
@@ -16,6 +17,7 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -62,11 +64,13 @@ const std::string kFixtureZone = std::string(kFilesOf) + R"JS(
   document.body.appendChild(zone);
   return __rect(zone);)JS";
 
-// The zone's drops, once the first has come and a second had time to follow; with the
-// page's block and the files its own file input was given, where the scenario has them.
+// The zone's drops, once as many as the test made have come (each takes several round
+// trips between the processes) and a moment later, in which an unexpected one would
+// show; with the page's block and the files its own file input was given, where the
+// scenario has them.
 constexpr const char* kFixtureDrops = R"JS(
-  await __until(() => __drops.length, 20000);
-  await new Promise((ok) => setTimeout(ok, 1000));
+  await __until(() => __drops.length >= expectedDrops, 20000);
+  await new Promise((ok) => setTimeout(ok, 300));
   return { drops: __drops, busy: window.__busy ?? null, own: window.__own ? __own.files.length : null };)JS";
 
 // What a row offers a drop target as text/uri-list when a drag starts now.
@@ -161,6 +165,20 @@ const std::map<std::string, Scenario> kScenarios = {
       const refused = [await keyed('https://example.org/x.wav'), await keyed('blob:https://example.org/' + blob.split('/').pop()),
                        await keyed(blob + '/../../x'), await keyed('file:///etc/passwd'), await keyed(blob, 'x%2Fy')];
       return { ended: __ended, made: __made[0], offered: __offered, left: __left, forged, refused };)JS"}},
+    // A row of the speech-to-speech view dragged within the window, onto the view's own
+    // drop zone: "at" the row, "to" the zone.
+    {"drag-within", {std::string(kFilesOf) + kOffer + R"JS(
+      showView('sts');
+      const pcm = new Int16Array(8000).map((_, i) => Math.round(8000 * Math.sin(i * i / 4000)));
+      const row = await addResult({ blob: wavFromPCM(pcm, 16000, 1) }, 'Zurück ins Fenster', 'Erzähler', 'Testmodell',
+                                  { host: $('sres') });
+      await __until(() => __offer(row), 15000);
+      window.__ended = false;
+      row.addEventListener('dragend', () => { window.__ended = true; });
+      return { ...__rect(row), to: __rect($('sDrop')) };)JS", R"JS(
+      await __until(() => __ended, 15000);
+      await new Promise((ok) => setTimeout(ok, 1500));  // a drop handed to the zone would have come
+      return { ended: __ended, info: $('sInfo').textContent, message: $('smsg').textContent };)JS"}},
     // Rows of sizes around the edges of the 64 KiB parts their blobs are made of, and
     // an empty file (which the engine cannot decode into a row); the probe adds what
     // the host wrote for each, as the files go with the probe.
@@ -181,6 +199,7 @@ const std::map<std::string, Scenario> kScenarios = {
 };
 
 std::string scenario_name;
+int expected_drops = 1;
 int choosers = 0;  // file choosers that reached the probe's own handler
 fw::GObjectPtr<WebKitFileChooserRequest> held;  // the one a reload scenario keeps open
 
@@ -190,12 +209,14 @@ void finish(fw::App& app, const std::string& line) {
 }
 
 // Runs `body` as an async function in the page and hands its JSON answer on. The body
-// may use the window's bridge key as `bridgeKey`, to play a request that has it.
+// may use the window's bridge key as `bridgeKey`, to play a request that has it, and
+// the number of drops the test makes as `expectedDrops`.
 void run_in_page(fw::App& app, const std::string& body, std::function<void(const std::string&)> then) {
   const std::string script = "return JSON.stringify(await (async () => {" + body + "})());";
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "bridgeKey", "s", app.bridge().key.c_str());
+  g_variant_dict_insert(&args, "expectedDrops", "i", expected_drops);
   webkit_web_view_call_async_javascript_function(
       app.web_view("main"), script.c_str(), -1, g_variant_dict_end(&args), nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -280,21 +301,27 @@ void reload_then_report(fw::App& app, nlohmann::json report) {
   webkit_web_view_reload(view);
 }
 
+// "at X Y": the centre on the screen of a rectangle in the page.
+std::string screen_point(fw::App& app, const nlohmann::json& rect) {
+  GtkWidget* view = GTK_WIDGET(app.web_view("main"));
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(view), &ox, &oy);
+  GtkAllocation a;
+  gtk_widget_get_allocation(view, &a);
+  const double zoom = webkit_web_view_get_zoom_level(app.web_view("main"));
+  const int x = ox + a.x + static_cast<int>((rect["x"].get<double>() + rect["w"].get<double>() / 2) * zoom);
+  const int y = oy + a.y + static_cast<int>((rect["y"].get<double>() + rect["h"].get<double>() / 2) * zoom);
+  return "at " + std::to_string(x) + " " + std::to_string(y);
+}
+
 void on_studio_ready(fw::App& app) {
   const Scenario& scenario = kScenarios.at(scenario_name);
   run_in_page(app, scenario.prepare, [&app, &scenario](const std::string& rect_json) {
     auto rect = nlohmann::json::parse(rect_json, nullptr, false);
     if (!rect.contains("x")) return finish(app, with_files(std::move(rect)).dump());
-    GtkWidget* view = GTK_WIDGET(app.web_view("main"));
-    int ox = 0, oy = 0;
-    gdk_window_get_origin(gtk_widget_get_window(view), &ox, &oy);
-    GtkAllocation a;
-    gtk_widget_get_allocation(view, &a);
-    const double zoom = webkit_web_view_get_zoom_level(app.web_view("main"));
-    const int x = ox + a.x + static_cast<int>((rect["x"].get<double>() + rect["w"].get<double>() / 2) * zoom);
-    const int y = oy + a.y + static_cast<int>((rect["y"].get<double>() + rect["h"].get<double>() / 2) * zoom);
     const std::string before = resident_kib("VmRSS:");
-    std::cout << "at " << x << " " << y << std::endl;
+    std::cout << screen_point(app, rect) << std::endl;
+    if (rect.contains("to")) std::cout << screen_point(app, rect["to"]) << std::endl;
     run_in_page(app, scenario.outcome, [&app, &scenario, before](const std::string& seen) {
       auto report = nlohmann::json::parse(seen, nullptr, false);
       report["host"] = {{"rssBefore", before}, {"peak", resident_kib("VmHWM:")}};
@@ -367,8 +394,9 @@ fw::Status setup(fw::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || !kScenarios.count(argv[1])) fw::fault("usage: drag_probe <scenario>");
+  if (argc < 2 || !kScenarios.count(argv[1])) fw::fault("usage: drag_probe <scenario> [expected drops]");
   scenario_name = argv[1];
+  if (argc > 2) expected_drops = std::atoi(argv[2]);
   static const relay::ClientConfig relay_config = relay::default_config();
   app::run_host(relay_config, setup);
 }

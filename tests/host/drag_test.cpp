@@ -97,14 +97,16 @@ class RealDrags : public WithWindowManager {
     return s;
   }
 
-  // Presses on `from`, moves in steps to `to` and lets go there, as a user does.
-  static void drag(Point from, Point to) {
+  // Presses on `from`, moves in steps to `to` and lets go there, as a user does; or,
+  // when `cancel`, presses Escape there first.
+  static void drag(Point from, Point to, bool cancel = false) {
     std::vector<std::string> args{"xdotool", "mousemove", std::to_string(from.x), std::to_string(from.y),
                                   "sleep", "0.3", "mousedown", "1", "sleep", "0.3"};
     for (int i = 1; i <= 20; ++i) {
       args.insert(args.end(), {"mousemove", std::to_string(from.x + (to.x - from.x) * i / 20),
                                std::to_string(from.y + (to.y - from.y) * i / 20), "sleep", "0.05"});
     }
+    if (cancel) args.insert(args.end(), {"sleep", "0.4", "key", "Escape"});
     args.insert(args.end(), {"sleep", "0.4", "mouseup", "1"});
     std::vector<const gchar*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
@@ -123,7 +125,7 @@ class RealDrags : public WithWindowManager {
 
   // Drops the files named by `uris` from a file manager's window onto the probe's target.
   json drop(const std::string& scenario, const std::vector<std::string>& uris) {
-    ChildProcess probe({DRAG_PROBE, scenario}, env());
+    ChildProcess probe({DRAG_PROBE, scenario, "1"}, env());
     auto target = point_of(probe.line(60));
     if (!target) return "the probe showed nothing to drop on";
     std::vector<std::string> argv{DRAG_PEER, "source", "100", "700"};
@@ -147,7 +149,7 @@ class RealDrags : public WithWindowManager {
   // Makes each drop in turn, all while the page is blocked: the probe starts the block
   // on SIGUSR1 just before the first drag. The report adds when each drag let go.
   json drop_while_busy(const std::string& scenario, const std::vector<Drop>& drops) {
-    ChildProcess probe({DRAG_PROBE, scenario}, env());
+    ChildProcess probe({DRAG_PROBE, scenario, std::to_string(drops.size())}, env());
     auto target = point_of(probe.line(60));
     if (!target) return "the probe showed nothing to drop on";
     std::vector<std::unique_ptr<ChildProcess>> sources;
@@ -327,6 +329,36 @@ TEST_F(RealDrags, AResultRowDragsOutAsARealFileThatStaysWhileAnUndraggedOneGoes)
   EXPECT_EQ(report["noticeLines"], 0);
   EXPECT_FALSE(fs::exists(home_ / "Downloads"));
   for (const auto& entry : fs::directory_iterator(home_)) EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+}
+
+// The view is a drop target for its own drags too, and the engine asks it for the
+// row's addresses as soon as the drag enters; only a drop in another program keeps the
+// file, and the page's own zones are no place to drop a result.
+TEST_F(RealDrags, ARowDraggedWithinTheWindowIsNeitherTakenNorKept) {
+  run_probe("store-key");
+  const fs::path folder = home_ / "data/de.ferrowind.sonnelo/drag-out";
+  const auto entries = [&folder] {
+    std::set<fs::path> found;
+    if (fs::exists(folder))
+      for (const auto& entry : fs::recursive_directory_iterator(folder)) found.insert(entry.path());
+    return found;
+  };
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled with Escape over the zone" : "let go over the zone");
+    const auto before = entries();
+    ChildProcess probe({DRAG_PROBE, "drag-within"}, env());
+    auto row = point_of(probe.line(60));
+    auto zone = point_of(probe.line(5));
+    ASSERT_TRUE(row && zone) << "the probe showed no row and zone";
+    ASSERT_NE(entries(), before) << "the row's file is made";
+    drag(*row, *zone, cancel);
+    auto report = json::parse(probe.line(60).value_or(""), nullptr, false);
+    EXPECT_EQ(probe.wait(30), 0);
+    EXPECT_EQ(report["ended"], true) << report.dump();
+    EXPECT_EQ(report["info"], "") << "the zone took the row's own file";
+    EXPECT_EQ(report["message"], "");
+    EXPECT_EQ(entries(), before) << "the row's file stayed though it never left the window";
+  }
 }
 
 TEST_F(RealDrags, ARowsFileIsTheRowsAudioByteForByteAtSizesAroundItsBlobsPartEdges) {
