@@ -145,15 +145,18 @@ const std::map<std::string, std::string> kScenarios = {
         await sleep(50);
         lines = await probe({ notice: true });
       }
-      const clicked = [];
-      for (const b of lines.length ? lines[0].buttons : []) {
-        if (b.label === '\u00D7') continue;
+      // What the first line says after each click; the launched programs record on their own.
+      // A line that says more grows upwards, so each button is found where it is now.
+      const clicked = [], after = [];
+      for (const { label } of lines.length ? lines[0].buttons : []) {
+        if (label === '\u00D7') continue;
+        const b = (await probe({ notice: true }))[0].buttons.find((n) => n.label === label);
         await probe({ click: [b.x, b.y] });
-        clicked.push(b.label);
+        clicked.push(label);
         await sleep(400);
+        after.push((await probe({ notice: true }))[0].texts);
       }
-      await sleep(1000);  // the launched programs record what they were given
-      return { lines, clicked };)JS"},
+      return { lines, clicked, after };)JS"},
     {"relay-pending", R"JS(
       fetch('/api/pair').catch(() => {});  // the portal holds it until a partner comes
       await new Promise((ok) => setTimeout(ok, 500));

@@ -213,6 +213,17 @@ void use_download_folder(const fs::path& home, const fs::path& folder) {
          "inode/directory=recording-files.desktop\n";
 }
 
+// The programs the window launched record on their own, perhaps after the window closed:
+// what `read` answers once it is `expected`, or whatever it answers after 20 s.
+template <class Read, class T>
+T once_it_is(Read read, const T& expected) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (T got = read();; got = read()) {
+    if (got == expected || std::chrono::steady_clock::now() > end) return got;
+    g_usleep(50 * 1000);
+  }
+}
+
 std::vector<std::string> texts_of(const json& lines) {
   std::vector<std::string> texts;
   for (const auto& line : lines)
@@ -244,7 +255,9 @@ TEST_F(RealWindow, TheDownloadNoticeNamesEachSaveAndItsActionsReachTheDesktop) {
     SCOPED_TRACE(c.file_manager ? "file manager on the bus" : "no session bus");
     fs::remove(home_ / "opened.txt");
     std::optional<FakeFileManager> file_manager;
-    if (c.file_manager) ASSERT_TRUE(file_manager.emplace(home_).running());
+    if (c.file_manager) {
+      ASSERT_TRUE(file_manager.emplace(home_).running());
+    }
     auto run = probe({"download-notice"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const json& page = run.report["page"];
@@ -256,12 +269,17 @@ TEST_F(RealWindow, TheDownloadNoticeNamesEachSaveAndItsActionsReachTheDesktop) {
     EXPECT_EQ(page["clicked"], json({"Öffnen", "Im Ordner zeigen"}));
     // GIO hands a local file to a program as its path; the file manager gets the address.
     const std::string mp3 = (folder / c.mp3).string();
+    const auto read_opened = [this] { return opened(); };
     if (c.file_manager) {
-      EXPECT_EQ(opened(), mp3 + "\n");
-      EXPECT_EQ(file_manager->shown(), std::vector<std::string>{"file://" + folder.string() + "/" + c.address});
+      const std::vector<std::string> shown{"file://" + folder.string() + "/" + c.address};
+      EXPECT_EQ(once_it_is([&] { return file_manager->shown(); }, shown), shown);
+      EXPECT_EQ(once_it_is(read_opened, mp3 + "\n"), mp3 + "\n");
     } else {
-      EXPECT_EQ(opened(), mp3 + "\n" + folder.string() + "\n");
+      const std::string both = mp3 + "\n" + folder.string() + "\n";
+      EXPECT_EQ(once_it_is(read_opened, both), both);
     }
+    const std::string saved = std::string(c.mp3) + " gespeichert in Downloads";
+    EXPECT_EQ(page["after"], json::array({json::array({saved}), json::array({saved})})) << "both actions worked";
     EXPECT_TRUE(fs::exists(folder / c.wav));
   }
 }
@@ -274,7 +292,29 @@ TEST_F(RealWindow, WithoutADownloadFolderSavesGoHomeAndTheNoticeSaysSo) {
             (std::vector<std::string>{"Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 gespeichert in Persönlicher Ordner",
                                       "Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav gespeichert in Persönlicher Ordner"}));
   EXPECT_TRUE(fs::exists(home_ / "Sonnelo_Anna_Hallo_aus_dem_Fenster_02.wav"));
-  EXPECT_EQ(opened(), (home_ / "Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3").string() + "\n" + home_.string() + "\n");
+  const std::string both = (home_ / "Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3").string() + "\n" + home_.string() + "\n";
+  EXPECT_EQ(once_it_is([this] { return opened(); }, both), both);
+}
+
+// Without a program for the file or the folder, and no session bus, each action says so
+// on the line instead of doing nothing.
+TEST_F(RealWindow, OpenAndShowInFolderThatFindNoProgramSaySoOnTheLine) {
+  for (const char* type : {"audio/mpeg", "inode/directory"})
+    if (GList* apps = g_app_info_get_all_for_type(type)) {
+      g_list_free_full(apps, g_object_unref);
+      GTEST_SKIP() << "this machine has a program for " << type;
+    }
+  const fs::path folder = home_ / "Downloads";
+  fs::create_directories(folder);
+  std::ofstream(home_ / "config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder.string() << "\"\n";
+  auto run = probe({"download-notice"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& page = run.report["page"];
+  ASSERT_EQ(page["clicked"], json({"Öffnen", "Im Ordner zeigen"})) << page;
+  const std::string saved = "Sonnelo_Anna_Hallo_aus_dem_Fenster_01.mp3 gespeichert in Downloads";
+  EXPECT_EQ(page["after"], json::array({json::array({saved, "Kein Programm zum Öffnen gefunden."}),
+                                        json::array({saved, "Kein Dateimanager zum Zeigen gefunden."})}));
+  EXPECT_EQ(opened(), "");
 }
 
 // Root may write anywhere, so the folders that cannot take a file lie under a regular
