@@ -11,7 +11,8 @@ class App;
 // onto `view` is the host's: the regular files among them reach the page of the
 // private origin as File objects, in a drop event at the element under the drop's
 // point, whenever that page gets to it; each drop in its own event, in order. A busy
-// page still gets the drop. Other drops (text, links) stay the engine's.
+// page still gets the drop. Other drops (text, links, this process's own drags) stay
+// the engine's.
 void take_file_drops(App& app, WebKitWebView* view);
 
 }  // namespace fw

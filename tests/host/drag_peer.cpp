@@ -1,9 +1,11 @@
 // Test program: the other side of a drag, as a file manager or video editor would be.
 //   drag_peer source X Y uri...   offers the uris as text/uri-list from a square at X,Y
 //   drag_peer target X Y          takes a text/uri-list dropped on a square at X,Y
+//   drag_peer peek X Y            asks for the text/uri-list while a drag moves over its
+//                                 square, as some file managers do, and takes no drop
 // Each prints "at CX CY" (the square's centre on the screen) once it is shown; the
 // target then prints one JSON line per file it was given (address, name, size,
-// SHA-256 of its bytes) and ends.
+// SHA-256 of its bytes) and ends; the peek prints the same for what it was shown.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -60,6 +62,21 @@ void on_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data
   gtk_main_quit();
 }
 
+gboolean on_peek_motion(GtkWidget* box, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  static GdkDragContext* asked = nullptr;
+  if (asked != context) gtk_drag_get_data(box, context, gdk_atom_intern_static_string("text/uri-list"), time);
+  asked = context;
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  return TRUE;
+}
+
+void on_peeked(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, gpointer) {
+  gchar** uris = gtk_selection_data_get_uris(data);
+  for (gchar** u = uris; u && *u; ++u) report_file(*u);
+  g_strfreev(uris);
+  std::cout << "shown" << std::endl;
+}
+
 gboolean on_mapped(GtkWidget* box, GdkEvent*, gpointer) {
   g_timeout_add(300, [](gpointer w) -> gboolean {
     int x = 0, y = 0;
@@ -90,6 +107,10 @@ int main(int argc, char** argv) {
   if (mode == "source") {
     gtk_drag_source_set(box, GDK_BUTTON1_MASK, &uri_list, 1, GDK_ACTION_COPY);
     g_signal_connect(box, "drag-data-get", G_CALLBACK(on_get), nullptr);
+  } else if (mode == "peek") {
+    gtk_drag_dest_set(box, GtkDestDefaults(0), &uri_list, 1, GDK_ACTION_COPY);
+    g_signal_connect(box, "drag-motion", G_CALLBACK(on_peek_motion), nullptr);
+    g_signal_connect(box, "drag-data-received", G_CALLBACK(on_peeked), nullptr);
   } else {
     gtk_drag_dest_set(box, GTK_DEST_DEFAULT_ALL, &uri_list, 1, GDK_ACTION_COPY);
     g_signal_connect(box, "drag-data-received", G_CALLBACK(on_received), nullptr);

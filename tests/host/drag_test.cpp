@@ -361,6 +361,27 @@ TEST_F(RealDrags, ARowDraggedWithinTheWindowIsNeitherTakenNorKept) {
   }
 }
 
+// Some programs ask for a drag's addresses while it passes over them; that alone
+// does not make them keep the file.
+TEST_F(RealDrags, ARowShownToAnotherProgramButNotDroppedThereGoesWithTheProgram) {
+  run_probe("store-key");
+  ChildProcess probe({DRAG_PROBE, "drag-out"}, env());
+  auto row = point_of(probe.line(60));
+  ASSERT_TRUE(row) << "the probe showed no result row";
+  ChildProcess peer({DRAG_PEER, "peek", "40", "820"}, env());
+  auto to = point_of(peer.line(20));
+  ASSERT_TRUE(to) << "the other program's window did not show";
+  drag(*row, *to, true);
+  auto shown = json::parse(peer.line(30).value_or(""), nullptr, false);
+  EXPECT_EQ(peer.line(5), "shown");
+  auto report = json::parse(probe.line(60).value_or(""), nullptr, false);
+  EXPECT_EQ(probe.wait(30), 0);
+  ASSERT_TRUE(report.contains("offered")) << report.dump();
+  EXPECT_EQ(shown["address"], report["offered"]) << "the other program was shown the row's file";
+  EXPECT_FALSE(fs::exists(path_of(report["offered"]))) << "the file stayed though the drag was cancelled";
+  EXPECT_TRUE(fs::is_empty(home_ / "data/de.ferrowind.sonnelo/drag-out"));
+}
+
 TEST_F(RealDrags, ARowsFileIsTheRowsAudioByteForByteAtSizesAroundItsBlobsPartEdges) {
   ChildProcess probe({DRAG_PROBE, "drag-out-sizes"}, env());
   auto report = json::parse(probe.line(120).value_or(""), nullptr, false);
