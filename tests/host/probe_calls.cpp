@@ -104,8 +104,31 @@ bool capture_view(WebKitWebView* view, const std::string& path) {
   return shot && gdk_pixbuf_save(shot.get(), path.c_str(), "png", nullptr, nullptr);
 }
 
+// Pixels of the view's box [left, top, right, bottom] in the red of the engine's
+// misspelling mark, as drawn now: a scenario waits for the mark with it.
+int misspelling_red(WebKitWebView* view, const nlohmann::json& box) {
+  GtkWidget* widget = GTK_WIDGET(view);
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  const int left = box[0].get<int>(), upper = box[1].get<int>();
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget, top, left, upper, &x, &y);
+  auto shot = fw::adopt(gdk_pixbuf_get_from_window(gtk_widget_get_window(top), x, y, box[2].get<int>() - left,
+                                                   box[3].get<int>() - upper));
+  if (!shot) return 0;
+  const int stride = gdk_pixbuf_get_rowstride(shot.get()), channels = gdk_pixbuf_get_n_channels(shot.get());
+  const guchar* pixels = gdk_pixbuf_read_pixels(shot.get());
+  int red = 0;
+  for (int row = 0; row < gdk_pixbuf_get_height(shot.get()); ++row)
+    for (int col = 0; col < gdk_pixbuf_get_width(shot.get()); ++col) {
+      const guchar* p = pixels + row * stride + col * channels;
+      red += p[0] > 150 && p[1] < 90 && p[2] < 90;
+    }
+  return red;
+}
+
 nlohmann::json answer(WebKitWebView* view, const nlohmann::json& ask) {
   if (ask.contains("capture")) return capture_view(view, ask["capture"].get<std::string>());
+  if (ask.contains("misspellingRed")) return misspelling_red(view, ask["misspellingRed"]);
   if (ask.contains("wheel")) {
     wheel_at(view, ask["wheel"], ask.value("keys", nlohmann::json::array()));
     return true;

@@ -36,13 +36,16 @@ txt.value = '';
 txt.focus();
 for (const ch of 'Wettrbericht') await probe({ keys: [ch] });
 await probe({ keys: ['space'] });
-// The engine checks the word once it is ended, in its own time.
+// The engine checks the word once it is ended, in its own time, which under load may be
+// long: its mark first, then the menu.
 const box = txt.getBoundingClientRect();
+await until('the mark under the misspelt word',
+            async () => (await probe({ misspellingRed: [box.left, box.top, box.right, box.bottom] })) > 0, 20000);
 const onWord = [box.left + 16 + 20, box.top + 14 + 10];
 seen.misspelt = await until('suggestions for the misspelt word', async () => {
   const menu = await rightClick(txt, null, onWord);
   return menu && menu.includes('spelling-guess') && menu;
-});
+}, 20000);
 seen.misspeltLabels = await lastLabels();
 document.querySelector('.nav[data-v=keys]').click();
 (await until('the add button', () => document.querySelector('#keys .plus'))).click();
