@@ -33,6 +33,8 @@ def run(mode, env):
         if proc.stdout.readline().strip() != "start":
             raise SystemExit(f"{PROGRAM} {mode} made no audio")
         web = web_process(proc.pid)
+        if web is None:
+            raise SystemExit(f"{PROGRAM} {mode}: no web process found, so its memory cannot be read")
         before, peak, done = rss_kib(web), [0], threading.Event()
 
         def sample():
@@ -81,8 +83,8 @@ def main():
                 (on if mode == "on" else off).append(run(mode, env))
             cps.append(cp_ms(home))
             a, b = on[-1], off[-1]
-            if a["bytes"] != BYTES or not a["uri"]:
-                raise SystemExit(f"the row's file was not made: {a}")
+            if a["bytes"] != BYTES or not a["uri"] or a["fileBytes"] != a["bytes"]:
+                raise SystemExit(f"the row's file on disk does not hold the row's {a['bytes']} bytes: {a}")
             print(f"run {i + 1}: with the file: complete in {a['ms']:.0f} ms (cp {cps[-1]:.0f} ms), longest stall "
                   f"{a['stallMs']:.1f} ms, host +{a['hostRiseKiB'] / 1024:.1f} MiB, web process "
                   f"+{a['webRiseKiB'] / 1024:.1f} MiB; without: longest stall {b['stallMs']:.1f} ms, host "

@@ -3,11 +3,14 @@
 // for the reference, without it. From the row's start until its file is complete (or,
 // without one, for 3 s) it watches the main loop's longest stall and the
 // resident memory; it prints "start" just before the row is made (the web process's
-// memory is read then) and one JSON line at the end, then closes.
+// memory is read then) and one JSON line at the end (with the size of the file on
+// disk), then closes.
 //   bench_drag_out_window on|off [store-key]
 #include "app/host_main.h"
 #include "app/main_window.h"
+#include "framework/gobject_ptr.h"
 
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -93,9 +96,18 @@ void run(WebKitWebView* view, const std::string& body, Then then) {
 
 void close_window(WebKitWebView* view) { gtk_window_close(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)))); }
 
+// The size on disk of the file at `uri`, read before the program ends and takes it
+// along; -1 when there is none.
+long long file_bytes(const std::string& uri) {
+  fw::GCharPtr path(g_filename_from_uri(uri.c_str(), nullptr, nullptr));
+  GStatBuf st;
+  return path && g_stat(path.get(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
 void row_made(WebKitWebView* view, const nlohmann::json& row) {
   watch.on = false;
   nlohmann::json report = row;
+  report["fileBytes"] = file_bytes(row.value("uri", ""));
   report["stallMs"] = watch.longest / 1000.0 - 5;
   report["hostRssBeforeKiB"] = watch.rss_before;
   report["hostRssPeakKiB"] = watch.rss_peak;
