@@ -174,6 +174,13 @@ gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* options, Gdk
   gtk_widget_translate_coordinates(GTK_WIDGET(view), top, rect->x, rect->y, &at.x, &at.y);
   gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(top), &at, GDK_GRAVITY_SOUTH_WEST,
                          GDK_GRAVITY_NORTH_WEST, event);
+  // Without its grab (another program holds the pointer or keyboard) GTK shows nothing and
+  // never deactivates the menu: the engine must still hear that the list closed, once it
+  // listens, after this handler.
+  if (!gtk_widget_get_mapped(menu)) {
+    on_deactivate(menu, nullptr);
+    return TRUE;
+  }
   if (current) gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), current);
   return TRUE;
 }

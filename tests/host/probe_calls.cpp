@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace probe {
@@ -126,7 +127,20 @@ int misspelling_red(WebKitWebView* view, const nlohmann::json& box) {
   return red;
 }
 
+// The keyboard grabbed by another X client, as a screen locker or another program's menu
+// may hold it: no menu of the window can get its own grab meanwhile.
+Display* keyboard_holder = nullptr;
+
+bool hold_keyboard(bool hold) {
+  if (keyboard_holder) XCloseDisplay(std::exchange(keyboard_holder, nullptr));  // ends its grab
+  if (!hold) return true;
+  keyboard_holder = XOpenDisplay(nullptr);
+  return keyboard_holder && XGrabKeyboard(keyboard_holder, DefaultRootWindow(keyboard_holder), False, GrabModeAsync,
+                                          GrabModeAsync, CurrentTime) == GrabSuccess;
+}
+
 nlohmann::json answer(WebKitWebView* view, const nlohmann::json& ask) {
+  if (ask.contains("holdKeyboard")) return hold_keyboard(ask["holdKeyboard"].get<bool>());
   if (ask.contains("capture")) return capture_view(view, ask["capture"].get<std::string>());
   if (ask.contains("misspellingRed")) return misspelling_red(view, ask["misspellingRed"]);
   if (ask.contains("wheel")) {

@@ -317,6 +317,18 @@ TEST_F(RealWindow, OpenAndShowInFolderThatFindNoProgramSaySoOnTheLine) {
   EXPECT_EQ(opened(), "");
 }
 
+// A select's list that cannot get its grab shows nothing; the engine must still hear it
+// closed, or the select stays "open" and the next click only closes it.
+TEST_F(RealWindow, ASelectWhoseListCouldNotShowOpensAtTheNextClick) {
+  const std::string scenarios = SCENARIO_DIR;
+  auto run = probe({"option-list-grab", "--script", scenarios + "/menus-kit.js", "--script",
+                    scenarios + "/option-list-grab.js"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& p = run.report["page"];
+  EXPECT_TRUE(p.contains("whileHeld") && p["whileHeld"].is_null()) << run.report.dump();
+  EXPECT_EQ(p["opened"], true) << run.report.dump();
+}
+
 // Root may write anywhere, so the folders that cannot take a file lie under a regular
 // file or in the kernel's own tree.
 TEST_F(RealWindow, ADownloadThatCannotBeSavedSaysWhyAndLeavesNothing) {
