@@ -64,9 +64,11 @@ void on_received(WebKitDownload* download, guint64, Saving* saving) {
 
 void on_failed(WebKitDownload* download, GError*, Saving* saving) {
   saving->failed = true;
-  // A download that fails must not leave its reserved, empty file behind.
+  // A download that fails must not leave its reserved, empty file behind, nor the part of
+  // one the user cancelled: the file was made for this download alone.
   GStatBuf st;
-  if (g_stat(saving->path.c_str(), &st) == 0 && st.st_size == 0) g_unlink(saving->path.c_str());
+  if (g_stat(saving->path.c_str(), &st) == 0 && (st.st_size == 0 || saving->cancelled))
+    g_unlink(saving->path.c_str());
   if (!saving->line) return;
   WebKitURIResponse* response = webkit_download_get_response(download);
   const guint64 expected = response ? webkit_uri_response_get_content_length(response) : 0;
