@@ -201,7 +201,7 @@ void DownloadLine::forget_widgets() {
 }
 
 void DownloadLine::open() {
-  if (auto error = shared_->opener.open_path(path_)) action_failed(shared_->style.texts.open_failed);
+  if (shared_->opener.open_path(path_)) action_failed(shared_->style.texts.open_failed);
 }
 
 // The file manager may answer after the line went; then there is no one to tell.
