@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using real_window::read_capture;
 using real_window::RealWindow;
 
 const std::string kCheckboxes = std::string(SCENARIO_DIR) + "/checkboxes.js";
@@ -50,13 +51,11 @@ Inside inside(const GdkPixbuf* shot, const json& box) {
 // the accent colour at the same size.
 TEST_F(RealWindow, AnUntickedCheckboxIsADarkBoxAndATickedOneTakesTheAccentColour) {
   const std::string shot = (home_ / "checkboxes.png").string();
-  const fs::path where = home_ / "shot.js";
-  std::ofstream(where) << "const SHOT = " << json(shot).dump() << ";\n";
-  auto run = probe({"checkboxes", "--script", where.string(), "--script", kCheckboxes});
+  auto run = probe({"checkboxes", "--script", constants_script("shot", {{"SHOT", shot}}), "--script", kCheckboxes});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const json& p = run.report["page"];
   ASSERT_EQ(p["captured"], true) << run.report.dump();
-  std::unique_ptr<GdkPixbuf, void (*)(gpointer)> pixbuf(gdk_pixbuf_new_from_file(shot.c_str(), nullptr), g_object_unref);
+  auto pixbuf = read_capture(shot);
   ASSERT_TRUE(pixbuf);
   const auto width = [](const json& b) { return b[2].get<double>() - b[0].get<double>(); };
   const auto height = [](const json& b) { return b[3].get<double>() - b[1].get<double>(); };
@@ -100,14 +99,13 @@ TEST_F(RealWindow, AMisspeltWordTypedIntoTheTextAreaIsMarkedAndARightOneIsNot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     const std::string shot = (home_ / (c.word + ".png")).string();
-    const fs::path where = home_ / "word.js";
-    std::ofstream(where) << "const WORD = " << json(c.word).dump() << ";\nconst SHOT = " << json(shot).dump() << ";\n";
-    auto run = probe({"spelling", "--script", where.string(), "--script", kSpelling}, c.desktop);
+    const std::string word = constants_script("word", {{"WORD", c.word}, {"SHOT", shot}});
+    auto run = probe({"spelling", "--script", word, "--script", kSpelling}, c.desktop);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const json& p = run.report["page"];
     ASSERT_EQ(p["captured"], true) << run.report.dump();
     ASSERT_EQ(p["text"], c.word + " ") << "typed as keys";
-    std::unique_ptr<GdkPixbuf, void (*)(gpointer)> pixbuf(gdk_pixbuf_new_from_file(shot.c_str(), nullptr), g_object_unref);
+    auto pixbuf = read_capture(shot);
     ASSERT_TRUE(pixbuf);
     EXPECT_EQ(red_pixels(pixbuf.get(), p["box"]) > 0, c.marked) << p.dump();
   }

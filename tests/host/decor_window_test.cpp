@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using real_window::read_capture;
 using real_window::RealWindow;
 
 const std::string kSparks = std::string(SCENARIO_DIR) + "/sparks.js";
@@ -57,7 +58,7 @@ TEST_F(RealWindow, ZoomKeysAndWheelStepTheZoomAndTheIndicatorShowsIt) {
 // (its round ends and its border left out) that differ from `rgb` by more than 2 in a
 // channel.
 int pixels_unlike(const std::string& png, const json& box, std::array<int, 3> rgb) {
-  std::unique_ptr<GdkPixbuf, void (*)(gpointer)> shot(gdk_pixbuf_new_from_file(png.c_str(), nullptr), g_object_unref);
+  auto shot = read_capture(png);
   if (!shot) return -1;
   const int height = static_cast<int>(box[3].get<double>() - box[1].get<double>());
   const int x0 = static_cast<int>(std::ceil(box[0].get<double>())) + height / 2;
@@ -87,9 +88,7 @@ int pixels_unlike(const std::string& png, const json& box, std::array<int, 3> rg
 // the edition chip, the zoom indicator shows nothing of it.
 TEST_F(RealWindow, WithoutTheBlurTheZoomIndicatorAndTheDialogBackdropHideWhatLiesBehind) {
   const std::string shot = (home_ / "zoom-indicator.png").string();
-  const fs::path where = home_ / "shot.js";
-  std::ofstream(where) << "const SHOT = " << json(shot).dump() << ";\n";
-  auto run = probe({"no-blur", "--script", where.string(), "--script", kNoBlur});
+  auto run = probe({"no-blur", "--script", constants_script("shot", {{"SHOT", shot}}), "--script", kNoBlur});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const bool software = run.report["native"]["paintsInSoftware"];
   const json& p = run.report["page"];

@@ -17,6 +17,7 @@
 namespace {
 
 using nlohmann::json;
+using real_window::read_capture;
 using real_window::RealWindow;
 
 namespace fs = std::filesystem;
@@ -47,14 +48,12 @@ Pixels pixels_in(const GdkPixbuf* shot, double left, double top, double right, d
 TEST_F(RealWindow, SelectsAreTheStudiosFlatDarkFieldsWithAnArrowAndTheirTextFits) {
   ASSERT_EQ(probe({"store-key"}).exit_code, 0);
   const std::string shot = (home_ / "selects.png").string();
-  const fs::path where = home_ / "shot.js";
-  std::ofstream(where) << "const SHOT = " << json(shot).dump() << ";\n";
-  auto run = probe({"select-fields", "--script", kKit, "--script", where.string(), "--script",
+  auto run = probe({"select-fields", "--script", kKit, "--script", constants_script("shot", {{"SHOT", shot}}), "--script",
                     std::string(SCENARIO_DIR) + "/select-fields.js"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const json& p = run.report["page"];
   ASSERT_EQ(p["captured"], true) << run.report.dump();
-  std::unique_ptr<GdkPixbuf, void (*)(gpointer)> pixbuf(gdk_pixbuf_new_from_file(shot.c_str(), nullptr), g_object_unref);
+  auto pixbuf = read_capture(shot);
   ASSERT_TRUE(pixbuf);
 
   const auto height = [](const json& b) { return b[3].get<double>() - b[1].get<double>(); };

@@ -6,6 +6,7 @@
 #include "test_home.h"
 #include "window_manager.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,13 @@ namespace real_window {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+
+using PixbufPtr = std::unique_ptr<GdkPixbuf, void (*)(gpointer)>;
+
+// A picture a scenario captured of the window; null when it could not be read.
+inline PixbufPtr read_capture(const std::string& png) {
+  return PixbufPtr(gdk_pixbuf_new_from_file(png.c_str(), nullptr), g_object_unref);
+}
 
 struct ProbeRun {
   int exit_code = -1;
@@ -54,6 +63,15 @@ class RealWindow : public WithWindowManager {
            "x-scheme-handler/https=recording-browser.desktop\n";
   }
   void TearDown() override { remove_test_home(home_); }
+
+  // A script of constants for a scenario (each key a name, each value its JSON), written
+  // into the test's home; its path goes before the scenario's own scripts.
+  std::string constants_script(const std::string& name, const json& values) const {
+    const fs::path where = home_ / (name + ".js");
+    std::ofstream out(where);
+    for (const auto& [key, value] : values.items()) out << "const " << key << " = " << value.dump() << ";\n";
+    return where.string();
+  }
 
   ProbeRun probe(std::vector<std::string> args, std::vector<std::string> extra_env = {}) {
     std::vector<const gchar*> argv{WINDOW_PROBE};
