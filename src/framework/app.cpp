@@ -2,7 +2,7 @@
 
 #include "framework/data_folder.h"
 #include "framework/downloads.h"
-#include "framework/drag_out_handover.h"
+#include "framework/drag_out_hand_over.h"
 #include "framework/fault.h"
 #include "framework/gobject_ptr.h"
 #include "framework/private_scheme.h"

@@ -38,7 +38,6 @@ struct Entry {
 struct DragOutPart::Slots {
   std::string parent;
   std::optional<InstanceClaim> claim;
-  std::string no_folder;  // folder() before the claim
   unsigned long next = 1;
   std::map<std::string, Entry, std::less<>> entries;
 
@@ -112,7 +111,10 @@ DragOutFiles::~DragOutFiles() {
     ::unlink(slots_->claim->lock_path.c_str());
 }
 
-const std::string& DragOutFiles::folder() const { return slots_->claim ? slots_->claim->folder : slots_->no_folder; }
+const std::string& DragOutFiles::folder() const {
+  static const std::string none;  // before the first file claims a folder
+  return slots_->claim ? slots_->claim->folder : none;
+}
 
 Expected<std::shared_ptr<DragOutPart>> DragOutFiles::start(std::string_view slot, std::string_view name) {
   if (!valid_slot(slot)) return Error{"drag-out: a slot is 1 to 64 letters, digits, '-' or '_'"};

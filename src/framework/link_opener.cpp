@@ -33,20 +33,21 @@ Expected<std::string> file_uri(const std::string& path) {
   return std::string(uri.get());
 }
 
+Status open_local(const std::string& path) {
+  auto uri = file_uri(path);
+  return uri.ok() ? launch_default(uri.value()) : uri.error();
+}
+
 Status open_folder_of(const std::string& path) {
   GCharPtr folder(g_path_get_dirname(path.c_str()));
-  auto uri = file_uri(folder.get());
-  return uri.ok() ? launch_default(uri.value()) : uri.error();
+  return open_local(folder.get());
 }
 
 }  // namespace
 
 Status DesktopLinkOpener::open(std::string_view address) { return launch_default(std::string(address)); }
 
-Status DesktopLinkOpener::open_path(const std::string& path) {
-  auto uri = file_uri(path);
-  return uri.ok() ? launch_default(uri.value()) : uri.error();
-}
+Status DesktopLinkOpener::open_path(const std::string& path) { return open_local(path); }
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/drag_out_handover.h"
+#include "framework/drag_out_hand_over.h"
 
 #include "framework/gobject_ptr.h"
 
