@@ -317,6 +317,13 @@ TEST_F(RealWindow, OpenAndShowInFolderThatFindNoProgramSaySoOnTheLine) {
   EXPECT_EQ(opened(), "");
 }
 
+// An empty result must not leave its row waiting forever on the engine's decoder.
+TEST_F(RealWindow, DecodingAnEmptyBlobFailsAtOnce) {
+  auto run = probe({"empty-audio", "--script", std::string(SCENARIO_DIR) + "/empty-audio.js"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.report["page"]["page"], "failed: Die Audiodaten konnten nicht gelesen werden.") << run.report.dump();
+}
+
 // A select's list that cannot get its grab shows nothing; the engine must still hear it
 // closed, or the select stays "open" and the next click only closes it.
 TEST_F(RealWindow, ASelectWhoseListCouldNotShowOpensAtTheNextClick) {
