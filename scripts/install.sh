@@ -11,7 +11,7 @@ PACKAGES="
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   xvfb xauth openbox x11-utils xdotool dbus-daemon chromium tesseract-ocr
   python3 openssl lame sox
-  hunspell-de-de
+  hunspell-de-de hunspell-en-us
 "
 
 SUDO=""
