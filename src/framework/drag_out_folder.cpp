@@ -3,8 +3,9 @@
 #include "framework/instance_lock.h"
 
 #include <set>
-#include <vector>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace fw {
 
@@ -12,47 +13,78 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Read whole before anything is removed from the folder.
-std::vector<fs::path> entries_of(const std::string& folder) {
-  std::vector<fs::path> found;
+constexpr std::string_view kLock = ".lock", kPart = ".part", kMark = ".dragged";
+
+// A link is taken as a link, never as what it leads to.
+fs::file_type type_of(const fs::path& path) {
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) found.push_back(it->path());
+  return fs::symlink_status(path, ec).type();
+}
+
+struct Found {
+  std::string name;
+  fs::file_type type;
+};
+
+// Read whole before anything is removed from the folder.
+std::vector<Found> entries_of(const std::string& folder) {
+  std::vector<Found> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    found.push_back({it->path().filename().string(), it->symlink_status(ec).type()});
   return found;
+}
+
+bool is_number(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+
+// One of the entries an instance makes in its folder, of the kind it makes it.
+bool is_own_entry(const Found& entry) {
+  const std::string_view name = entry.name;
+  if (entry.type == fs::file_type::directory) return is_number(name);
+  if (entry.type != fs::file_type::regular) return false;
+  for (std::string_view suffix : {kPart, kMark})
+    if (name.ends_with(suffix) && is_number(name.substr(0, name.size() - suffix.size()))) return true;
+  return false;
 }
 
 }  // namespace
 
 bool clear_instance_folder(const std::string& folder, fs::file_time_type kept_since) {
-  constexpr std::string_view kMark = ".dragged";
+  const fs::path path(folder);
+  if (type_of(path.parent_path()) != fs::file_type::directory) return false;  // reached through a link
+  const fs::file_type type = type_of(path);
+  if (type != fs::file_type::directory) return type == fs::file_type::not_found;  // a link or a file is not ours
   std::error_code ec;
-  if (fs::is_symlink(folder, ec)) return fs::remove(folder, ec);  // nothing of ours lies behind it
   std::set<std::string> keep;
-  const std::vector<fs::path> entries = entries_of(folder);
-  for (const fs::path& entry : entries) {
-    const std::string name = entry.filename().string();
-    if (!name.ends_with(kMark) || fs::last_write_time(entry, ec) < kept_since || ec) continue;
-    const std::string stem = name.substr(0, name.size() - kMark.size());
-    if (!fs::is_directory(folder + "/" + stem, ec)) continue;
+  const std::vector<Found> entries = entries_of(folder);
+  for (const Found& entry : entries) {
+    if (!entry.name.ends_with(kMark) || !is_own_entry(entry)) continue;
+    if (fs::last_write_time(path / entry.name, ec) < kept_since || ec) continue;
+    const std::string stem = entry.name.substr(0, entry.name.size() - kMark.size());
+    if (type_of(path / stem) != fs::file_type::directory) continue;
     keep.insert(stem);
-    keep.insert(name);
+    keep.insert(entry.name);
   }
-  for (const fs::path& entry : entries)
-    if (!keep.count(entry.filename().string())) fs::remove_all(entry, ec);
-  if (keep.empty()) fs::remove_all(folder, ec);
-  return !fs::exists(folder, ec);
+  // remove_all takes a link within a finished file's folder as the link alone.
+  for (const Found& entry : entries)
+    if (is_own_entry(entry) && !keep.count(entry.name)) fs::remove_all(path / entry.name, ec);
+  return fs::remove(path, ec);  // only when empty: what is not ours stays, and its folder with it
 }
 
 void sweep_ended_instances(const std::string& parent) {
+  if (type_of(parent) != fs::file_type::directory) return;  // a link leads to folders not ours
   const auto kept_since = fs::file_time_type::clock::now() - kDraggedFilesKept;
   std::error_code ec;
-  for (const fs::path& path : entries_of(parent)) {
-    if (path.extension() == ".lock") {
-      const UniqueFd lock = lock_if_free(path.string());
-      const std::string folder = (path.parent_path() / path.stem()).string();
+  for (const Found& entry : entries_of(parent)) {
+    const std::string path = parent + "/" + entry.name;
+    const std::string id = entry.name.ends_with(kLock) ? entry.name.substr(0, entry.name.size() - kLock.size()) : "";
+    if (entry.type == fs::file_type::regular && is_instance_name(id)) {
+      const UniqueFd lock = lock_if_free(path);
       // Unlinked while still held, so that no instance can lock it in between.
-      if (lock && clear_instance_folder(folder, kept_since)) fs::remove(path, ec);
-    } else if (fs::is_directory(path, ec) && !fs::exists(path.string() + ".lock", ec)) {
-      clear_instance_folder(path.string(), kept_since);  // no instance holds a folder without a lock
+      if (lock && clear_instance_folder(parent + "/" + id, kept_since)) fs::remove(path, ec);
+    } else if (entry.type == fs::file_type::directory && is_instance_name(entry.name) &&
+               type_of(path + std::string(kLock)) == fs::file_type::not_found) {
+      clear_instance_folder(path, kept_since);  // no instance holds a folder without a lock
     }
   }
 }

@@ -1,10 +1,12 @@
-// The folders of drag-out files below a parent of the application's own:
+// The folders of drag-out files below a parent of the application's own, <id> as
+// claim_instance_folder makes it and <n> decimal digits:
 //   <id>.lock          held by a running instance for its life
 //   <id>/<n>/<name>    a finished file, <n> counting up within the instance
 //   <id>/<n>.part      a file still being written
 //   <id>/<n>.dragged   a mark: the file was handed to a drop target; its time is the last drag's
 // Dragged files stay when their instance ends, since programs that took them may link
-// rather than copy them; the others go.
+// rather than copy them; the others go. Nothing else there is ours, and no link is
+// followed: all that stays untouched.
 #pragma once
 
 #include <chrono>
@@ -20,9 +22,10 @@ inline std::string entry_folder(const std::string& folder, unsigned long n) { re
 inline std::string part_file(const std::string& folder, unsigned long n) { return entry_folder(folder, n) + ".part"; }
 inline std::string dragged_mark(const std::string& folder, unsigned long n) { return entry_folder(folder, n) + ".dragged"; }
 
-// Removes from an instance's folder everything but dragged files last dragged at or
+// Removes from an instance's folder its entries but dragged files last dragged at or
 // after `kept_since` (with their marks), and the folder itself when nothing stays.
-// Answers whether the folder is gone.
+// Answers whether the folder is gone; a folder that is a link, or reached through one,
+// is left alone.
 bool clear_instance_folder(const std::string& folder, std::filesystem::file_time_type kept_since);
 
 // Clears the folders of instances that have ended (their lock is free, or they have

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -42,11 +43,27 @@ bool still_linked(int fd, const std::string& path) {
          held.st_ino == named.st_ino;
 }
 
-}  // namespace
-
-Expected<InstanceClaim> claim_instance_folder(const std::string& parent) {
+// The parent itself, made if missing, never through a link.
+Status own_parent(const std::string& parent) {
   if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
     return Error{"cannot create " + parent + ": " + std::strerror(errno)};
+  struct stat st;
+  if (::lstat(parent.c_str(), &st) != 0) return Error{"cannot use " + parent + ": " + std::strerror(errno)};
+  if (S_ISLNK(st.st_mode)) return Error{"cannot use " + parent + ": it is a symbolic link, not a folder of our own"};
+  if (!S_ISDIR(st.st_mode)) return Error{"cannot use " + parent + ": it is not a folder"};
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool is_instance_name(const std::string& name) {
+  // The check alone takes upper case too, which g_uuid_string_random never writes.
+  return g_uuid_string_is_valid(name.c_str()) &&
+         std::none_of(name.begin(), name.end(), [](char c) { return g_ascii_isupper(c); });
+}
+
+Expected<InstanceClaim> claim_instance_folder(const std::string& parent) {
+  if (auto refused = own_parent(parent)) return *refused;
   for (int attempt = 0; attempt < 4; ++attempt) {
     GCharPtr id(g_uuid_string_random());
     InstanceClaim claim{id.get(), parent + "/" + id.get(), parent + "/" + id.get() + ".lock", {}};

@@ -36,8 +36,13 @@ struct InstanceClaim {
   UniqueFd lock;
 };
 
+// Whether `name` is an id as claim_instance_folder makes them: nothing else below the
+// parent is taken for an instance's folder or lock.
+bool is_instance_name(const std::string& name);
+
 // Makes a folder of a new, random id (unique across machines and namespaces), its lock
-// taken before the folder exists, so that no sweep ever sees the folder unlocked.
+// taken before the folder exists, so that no sweep ever sees the folder unlocked. A parent
+// that is a symbolic link or no folder is refused: what it leads to is not ours.
 Expected<InstanceClaim> claim_instance_folder(const std::string& parent);
 
 // The lock at `lock_path` when nobody holds it (its instance has ended); none otherwise.

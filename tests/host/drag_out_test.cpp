@@ -19,13 +19,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Ids of the form the program gives its instances.
+const std::string kIdA = "3b0d2c1e-5f4a-4c7b-9e21-0a6d8f3c4b5e";
+const std::string kIdB = "77aa0c4e-1d2b-4e8f-a3c5-6b7d8e9f0a1b";
+const std::string kIdC = "42420000-aaaa-4bbb-8ccc-dddddddddddd";
+
 class DragOut : public ::testing::Test {
  protected:
+  // The drag-out folder lies in a data folder, beside the engine's stored data, as it
+  // does in the program's own.
   void SetUp() override {
-    parent_ = fs::temp_directory_path() / ("sonnelo-drag-out-" + std::to_string(::getpid()));
-    fs::remove_all(parent_);
+    data_ = fs::temp_directory_path() / ("sonnelo-drag-out-" + std::to_string(::getpid()));
+    parent_ = data_ / "drag-out";
+    fs::remove_all(data_);
+    fs::create_directories(data_);
   }
-  void TearDown() override { fs::remove_all(parent_); }
+  void TearDown() override { fs::remove_all(data_); }
 
   // A file as the engine writes it: under the part's name, then finished.
   static fw::Expected<std::string> put(fw::DragOutFiles& files, const char* slot, const char* name,
@@ -41,12 +50,13 @@ class DragOut : public ::testing::Test {
     g_free(p);
     return path;
   }
-  static std::string read(const std::string& uri) {
-    std::ifstream in(path_of(uri), std::ios::binary);
+  static std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
+  static std::string read(const std::string& uri) { return contents(path_of(uri)); }
   // A folder as an ended instance leaves it, with its lock file (held by nobody).
   fs::path ended_instance(const std::string& id) {
     fs::create_directories(parent_ / id);
@@ -61,8 +71,26 @@ class DragOut : public ::testing::Test {
     file(mark, "");
     fs::last_write_time(mark, fs::file_time_type::clock::now() - ago);
   }
+  // Everything below `root`, links as links, each file with its bytes.
+  static std::set<std::string> tree(const fs::path& root) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      std::string line = entry.path().lexically_relative(root).string();
+      if (entry.is_symlink()) line += " -> " + fs::read_symlink(entry.path()).string();
+      else if (entry.is_regular_file()) line += ": " + contents(entry.path());
+      found.insert(line);
+    }
+    return found;
+  }
+  // A folder of the user's that a planted link leads to.
+  fs::path user_folder() {
+    const fs::path music = data_ / "Musik";
+    file(music / "Album/song.mp3", "ID3 song");
+    file(music / "cover.jpg", "JFIF cover");
+    return music;
+  }
 
-  fs::path parent_;
+  fs::path data_, parent_;
 };
 
 TEST_F(DragOut, AFileTakesItsNameOnlyOnceItIsWrittenWhole) {
@@ -187,12 +215,12 @@ TEST_F(DragOut, TwoInstancesKeepApartAndNeitherTouchesTheOther) {
 }
 
 TEST_F(DragOut, AFolderWhoseLockIsHeldIsNeverTouched) {
-  // Named as a process id that does not exist here, as an instance in another PID
-  // namespace may be: only the lock tells that it runs.
-  const fs::path folder = ended_instance("999999999");
+  // Its instance may run in another PID namespace over the same folder: only the lock
+  // tells that it runs.
+  const fs::path folder = ended_instance(kIdA);
   file(folder / "1/Sonnelo_A_01.wav");
   file(folder / "2.part");
-  const int held = ::open((parent_ / "999999999.lock").c_str(), O_RDWR);
+  const int held = ::open((parent_ / (kIdA + ".lock")).c_str(), O_RDWR);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   { fw::DragOutFiles files(parent_.string()); }
   EXPECT_TRUE(fs::exists(folder / "1/Sonnelo_A_01.wav"));
@@ -201,7 +229,7 @@ TEST_F(DragOut, AFolderWhoseLockIsHeldIsNeverTouched) {
 }
 
 TEST_F(DragOut, EndedInstancesLoseUndraggedFilesAndDraggedOnesAfterThirtyDays) {
-  const fs::path ended = ended_instance("3b0d2c1e");
+  const fs::path ended = ended_instance(kIdA);
   file(ended / "1/never-dragged.wav");
   file(ended / "2/dragged-yesterday.wav");
   dragged(ended / "2.dragged", 24h);
@@ -209,25 +237,150 @@ TEST_F(DragOut, EndedInstancesLoseUndraggedFilesAndDraggedOnesAfterThirtyDays) {
   dragged(ended / "3.dragged", 31 * 24h);
   file(ended / "4.part");
   dragged(ended / "5.dragged", 1h);  // its file is gone already
-  const fs::path expired = ended_instance("77aa");
+  const fs::path expired = ended_instance(kIdB);
   file(expired / "1/dragged-long-ago.wav");
   dragged(expired / "1.dragged", 31 * 24h);
-  file(parent_ / "4242/row1/Sonnelo_A_01.wav");  // an earlier version's folder, without a lock
-  // Links in place of instance folders are not followed.
-  const fs::path elsewhere = parent_.string() + "-elsewhere";
-  file(elsewhere / "1/Aufnahme.wav");
-  fs::create_directory_symlink(elsewhere, parent_ / "5150");
-  fs::create_directory_symlink(elsewhere, parent_ / "66bb");
-  std::ofstream(parent_ / "66bb.lock");
+  file(parent_ / kIdC / "1/Sonnelo_A_01.wav");  // its lock is gone: no instance holds it
 
   fw::DragOutFiles files(parent_.string());
-  std::set<std::string> left;
-  for (const auto& entry : fs::recursive_directory_iterator(parent_))
-    left.insert(fs::relative(entry.path(), parent_).string());
-  EXPECT_EQ(left, (std::set<std::string>{"3b0d2c1e.lock", "3b0d2c1e", "3b0d2c1e/2", "3b0d2c1e/2/dragged-yesterday.wav",
-                                         "3b0d2c1e/2.dragged"}));
-  EXPECT_TRUE(fs::exists(elsewhere / "1/Aufnahme.wav"));
-  fs::remove_all(elsewhere);
+  const std::string a = kIdA;
+  EXPECT_EQ(tree(parent_), (std::set<std::string>{a + ".lock: ", a, a + "/2", a + "/2/dragged-yesterday.wav: audio",
+                                                   a + "/2.dragged: "}));
+}
+
+// Free locks and folders of names the program never makes, planted beside a running
+// instance: none of them is taken for an ended instance's.
+TEST_F(DragOut, NamesThatAreNotAnInstancesAreLeftAlone) {
+  struct Case {
+    const char* what;
+    std::string lock, folder;  // either may be none
+  };
+  const std::string upper = "3B0D2C1E-5F4A-4C7B-9E21-0A6D8F3C4B5E";
+  for (const Case& c : {Case{"a lock naming the drag-out folder", "..lock", ""},
+                        Case{"a lock naming the data folder", "...lock", ""},
+                        Case{"a lock beside a folder of another name", "Projekt.lock", "Projekt"},
+                        Case{"an id in upper case", upper + ".lock", upper},
+                        Case{"an id cut short", kIdA.substr(0, 35) + ".lock", kIdA.substr(0, 35)},
+                        Case{"a folder of a process id", "", "4242"}}) {
+    SCOPED_TRACE(c.what);
+    file(data_ / "localstorage/app.localstorage", "the engine's stored data");
+    fw::DragOutFiles running(parent_.string());
+    auto finished = put(running, "row1", "Sonnelo_A_01.wav", "running");
+    ASSERT_TRUE(finished.ok()) << finished.error().debug;
+    if (!c.lock.empty()) file(parent_ / c.lock, "");
+    if (!c.folder.empty()) file(parent_ / c.folder / "1/Szene 1.wav", "take");
+    const std::set<std::string> before = tree(data_);
+
+    { fw::DragOutFiles next(parent_.string()); }
+    EXPECT_EQ(tree(data_), before);
+    EXPECT_EQ(read(finished.value()), "running");
+    fs::remove_all(data_);
+  }
+}
+
+// A link in place of the drag-out folder leads to the user's files: neither the sweep
+// nor an instance's life, from its first file to its end, touches what lies there.
+TEST_F(DragOut, ADragOutFolderThatIsALinkOrNoFolderIsLeftAlone) {
+  struct Case {
+    const char* what;
+    bool link;  // else a plain file stands in its place
+    const char* error;
+  };
+  for (const Case& c : {Case{"a link to a user's folder", true, "is a symbolic link"},
+                        Case{"a plain file", false, "is not a folder"}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path music = user_folder();
+    // A former instance's folder, copied there by the user.
+    file(music / kIdA / "1/take.wav");
+    file(music / (kIdA + ".lock"), "");
+    fs::create_directories(data_);
+    if (c.link) fs::create_directory_symlink(music, parent_);
+    else file(parent_, "not a folder");
+    const std::set<std::string> before = tree(data_);
+
+    {
+      fw::DragOutFiles files(parent_.string());
+      EXPECT_EQ(tree(data_), before) << "after the sweep";
+      auto refused = put(files, "row1", "Sonnelo_A_01.wav", "audio");
+      ASSERT_FALSE(refused.ok());
+      EXPECT_NE(refused.error().debug.find(parent_.string() + ": it " + c.error), std::string::npos)
+          << refused.error().debug;
+    }
+    EXPECT_EQ(tree(data_), before) << "after the instance ended";
+    fs::remove_all(data_);
+  }
+}
+
+TEST_F(DragOut, LinksInOrInPlaceOfAnInstancesFolderAreNeverFollowed) {
+  const fs::path music = user_folder();
+  const fs::path song = music / "Album/song.mp3";
+  // Named as instances' folders, with a free lock and without one.
+  fs::create_directories(parent_);
+  fs::create_directory_symlink(music, parent_ / kIdA);
+  file(parent_ / (kIdA + ".lock"), "");
+  fs::create_directory_symlink(music, parent_ / kIdB);
+  // Inside an ended instance's folder, in place of its entries and its lock.
+  const fs::path ended = ended_instance(kIdC);
+  fs::create_directory_symlink(music / "Album", ended / "1");
+  fs::create_symlink(song, ended / "2.part");
+  fs::create_directory_symlink(music, ended / "3");
+  fs::create_symlink(song, ended / "3.dragged");
+  const std::string other = "9c1f6a2b-3d4e-4f50-8a6b-7c8d9e0f1a2b";
+  file(parent_ / other / "1/take.wav");
+  fs::create_symlink(song, parent_ / (other + ".lock"));
+  const std::set<std::string> user = tree(music), planted = tree(parent_);
+
+  fw::DragOutFiles files(parent_.string());
+  EXPECT_EQ(tree(music), user);
+  EXPECT_EQ(tree(parent_), planted) << "a link is not the program's own, nor is a folder locked through one";
+}
+
+TEST_F(DragOut, TheEndOfAnInstanceFollowsNoLinkInItsFolder) {
+  const fs::path music = user_folder();
+  const std::set<std::string> user = tree(music);
+  std::string folder;
+  {
+    fw::DragOutFiles files(parent_.string());
+    ASSERT_TRUE(put(files, "row1", "a.wav", "x").ok());
+    folder = files.folder();
+    fs::create_directory_symlink(music, fs::path(folder) / "7");
+    fs::create_symlink(music / "cover.jpg", fs::path(folder) / "8.part");
+  }
+  EXPECT_EQ(tree(music), user);
+  EXPECT_EQ(tree(folder),
+            (std::set<std::string>{"7 -> " + music.string(), "8.part -> " + (music / "cover.jpg").string()}));
+}
+
+// Moved elsewhere while an instance runs, with a link to it in its place: what lies
+// there now is the user's to keep, the instance's own files among it.
+TEST_F(DragOut, AnInstanceWhoseDragOutFolderBecameALinkLeavesItAloneAtTheEnd) {
+  const fs::path moved = data_ / "Archiv";
+  std::set<std::string> before;
+  {
+    fw::DragOutFiles files(parent_.string());
+    ASSERT_TRUE(put(files, "row1", "Sonnelo_A_01.wav", "audio").ok());
+    fs::rename(parent_, moved);
+    fs::create_directory_symlink(moved, parent_);
+    before = tree(moved);
+  }
+  EXPECT_EQ(tree(moved), before);
+}
+
+TEST_F(DragOut, WhatIsNotTheProgramsOwnStaysInAnEndedInstancesFolder) {
+  const fs::path ended = ended_instance(kIdA);
+  file(ended / "1/never-dragged.wav");
+  file(ended / "2.part");
+  file(ended / "notizen.txt", "foreign");
+  file(ended / "3.wav", "foreign");
+  file(ended / "4x/take.wav", "foreign");
+  file(ended / "5.dragged.bak", "foreign");
+  fs::create_directories(ended / "6.part");  // a part file is no folder
+
+  fw::DragOutFiles files(parent_.string());
+  const std::string a = kIdA;
+  EXPECT_EQ(tree(parent_), (std::set<std::string>{a + ".lock: ", a, a + "/notizen.txt: foreign", a + "/3.wav: foreign",
+                                                   a + "/4x", a + "/4x/take.wav: foreign",
+                                                   a + "/5.dragged.bak: foreign", a + "/6.part"}));
 }
 
 }  // namespace
