@@ -61,6 +61,11 @@ Expected<std::shared_ptr<App>> AppBuilder::build(AppContext context) {
                                                        "base-cache-directory", cache.value().c_str(), nullptr));
   app->web_context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
   app->drag_out_.emplace(data.value() + "/drag-out");
+  // Links live only as long as their instance: the session's runtime folder suits them.
+  const std::string& id = app->context_.identity.identifier;
+  app->dropped_.emplace(std::vector<std::string>{
+      std::string(g_get_user_runtime_dir()) + "/" + id + "/dropped",
+      std::string(g_get_tmp_dir()) + "/" + id + "-" + std::to_string(::getuid()) + "-dropped"});
   app->serving_ = PrivateServing{app->context_.origin, &app->context_.files, app->bridge_.key, &*app->drag_out_};
   serve_private_origin(app->web_context_.get(), app->serving_);
   save_downloads_in_user_folder(app->web_context_.get());
@@ -102,6 +107,7 @@ void App::run() {
   gtk_main();
   // Drag-out files that never left the window go with the program; dragged ones stay.
   drag_out_.reset();
+  dropped_.reset();
   // Work still running on other threads (a relay exchange, say) ends with the process.
   std::fflush(nullptr);
   ::_exit(0);

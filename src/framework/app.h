@@ -5,6 +5,7 @@
 #include "framework/app_context.h"
 #include "framework/bridge.h"
 #include "framework/drag_out_files.h"
+#include "framework/dropped_file_links.h"
 #include "framework/error.h"
 #include "framework/gobject_ptr.h"
 #include "framework/link_opener.h"
@@ -67,6 +68,7 @@ class App {
   void add_window(const std::string& label, WebKitWebView* view);
   void remove_window(const std::string& label);
   WebKitWebView* web_view(const std::string& label) const;
+  DroppedFileLinks& dropped_file_links() { return *dropped_; }
 
  private:
   friend class AppBuilder;
@@ -80,6 +82,7 @@ class App {
   SetupHook setup_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::optional<DragOutFiles> drag_out_;
+  std::optional<DroppedFileLinks> dropped_;
   PrivateServing serving_;
   std::map<std::string, WebKitWebView*> windows_;
 };

@@ -1,5 +1,6 @@
 #include "framework/file_drop.h"
 
+#include "framework/app.h"
 #include "framework/file_drop_hand_over.h"
 #include "framework/gobject_ptr.h"
 #include "framework/timeout.h"
@@ -23,9 +24,10 @@ constexpr gint64 kPageLateMicros = 150 * 1000;
 constexpr const char* kStateKey = "fw-file-drops";
 
 struct DropState {
-  DropState(App& app, WebKitWebView* view) : view(view), hand_over(app, view) {}
+  DropState(App& app, WebKitWebView* view) : view(view), links(app.dropped_file_links()), hand_over(app, view) {}
 
   WebKitWebView* view;
+  DroppedFileLinks& links;
   // The drag now over the view, with its uri list as the engine received it on entering.
   GObjectPtr<GdkDragContext> context;
   std::vector<std::string> uris;
@@ -108,12 +110,15 @@ gboolean on_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time
   auto* state = static_cast<DropState*>(state_ptr);
   if (state->context.get() != context || !names_local_files(state->uris)) return FALSE;
   // Ours from here: the engine's own drop would give the page no files at all.
-  std::vector<std::string> paths =
-      state->hand_over.page_takes_drops() ? regular_files(state->uris) : std::vector<std::string>{};
+  std::vector<LinkedFile> files;
+  if (state->hand_over.page_takes_drops()) {
+    auto linked = state->links.link(regular_files(state->uris));
+    if (linked.ok()) files = std::move(linked.value());
+  }
   state->context.reset();
   state->late.cancel();
-  gtk_drag_finish(context, !paths.empty(), FALSE, time);
-  if (!paths.empty()) state->hand_over.add(x, y, std::move(paths));
+  gtk_drag_finish(context, !files.empty(), FALSE, time);
+  if (!files.empty()) state->hand_over.add(x, y, std::move(files));
   return TRUE;
 }
 

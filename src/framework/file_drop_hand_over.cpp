@@ -3,6 +3,7 @@
 #include "framework/app.h"
 #include "framework/gobject_ptr.h"
 
+#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
 #include <memory>
@@ -13,9 +14,10 @@ namespace {
 
 // The page gets the files the way the engine gives chosen files (backed by the files
 // on disk, read only when the page reads them): the host answers the input's chooser
-// with the dropped files, and the input's change sends one drop event with them.
-// Nothing here waits or times out, so no files are given up while the host still
-// holds them. Called again for the same drop, it clicks the same input again.
+// with the links to the dropped files, and the input's change sends one drop event
+// with them, each named with its file's own name (a File around a File copies no
+// bytes). Nothing here waits or times out, so no files are given up while the host
+// still holds them. Called again for the same drop, it clicks the same input again.
 constexpr const char* kDeliver = R"JS(
   let input = [...document.querySelectorAll('input[type=file]')].find((i) => i.accept === type);
   if (!input) {
@@ -27,8 +29,11 @@ constexpr const char* kDeliver = R"JS(
     input.addEventListener('change', (e) => {
       e.stopPropagation();
       input.remove();
+      const names = new Map(Object.entries(JSON.parse(named)));
       const data = new DataTransfer();
-      for (const f of input.files) data.items.add(f);
+      for (const f of input.files) {
+        if (names.has(f.name)) data.items.add(new File([f], names.get(f.name), { type: f.type, lastModified: f.lastModified }));
+      }
       const target = document.elementFromPoint(x, y) || document.body;
       target.dispatchEvent(new DragEvent('drop', {
         bubbles: true, cancelable: true, composed: true, clientX: x, clientY: y, dataTransfer: data,
@@ -80,10 +85,10 @@ bool FileDropHandOver::page_takes_drops() const {
   return uri && g_str_has_prefix(uri, origin.c_str());
 }
 
-void FileDropHandOver::add(int x, int y, std::vector<std::string> paths) {
+void FileDropHandOver::add(int x, int y, std::vector<LinkedFile> files) {
   const double zoom = webkit_web_view_get_zoom_level(view_);
   GCharPtr id(g_uuid_string_random());
-  drops_.push_back({kDropType + std::string(id.get()), x / zoom, y / zoom, std::move(paths)});
+  drops_.push_back({kDropType + std::string(id.get()), x / zoom, y / zoom, std::move(files)});
   if (drops_.size() == 1) deliver_first();
 }
 
@@ -94,6 +99,12 @@ void FileDropHandOver::deliver_first() {
   g_variant_dict_insert(&args, "type", "s", drop.type.c_str());
   g_variant_dict_insert(&args, "x", "d", drop.x);
   g_variant_dict_insert(&args, "y", "d", drop.y);
+  nlohmann::json named = nlohmann::json::object();  // each link's name to its file's own
+  for (const LinkedFile& file : drop.files) {
+    GCharPtr link(g_path_get_basename(file.link.c_str()));
+    named[link.get()] = file.name;
+  }
+  g_variant_dict_insert(&args, "named", "s", named.dump().c_str());
   // The call holds the view, and with it this object, until it has answered.
   webkit_web_view_call_async_javascript_function(
       view_, kDeliver, -1, g_variant_dict_end(&args), nullptr, nullptr, nullptr,
@@ -131,7 +142,7 @@ bool FileDropHandOver::answer(WebKitFileChooserRequest* request) {
   }
   if (page_takes_drops()) {
     std::vector<const gchar*> files;
-    for (const auto& p : drops_.front().paths) files.push_back(p.c_str());
+    for (const auto& file : drops_.front().files) files.push_back(file.link.c_str());
     files.push_back(nullptr);
     webkit_file_chooser_request_select_files(request, files.data());
   } else {

@@ -1,6 +1,7 @@
 // Dropped files handed to a web view's page one drop at a time.
 #pragma once
 
+#include "framework/dropped_file_links.h"
 #include "framework/timeout.h"
 
 #include <deque>
@@ -31,13 +32,13 @@ class FileDropHandOver {
   bool page_takes_drops() const;
 
   // The files dropped at (x, y), in the view's pixels.
-  void add(int x, int y, std::vector<std::string> paths);
+  void add(int x, int y, std::vector<LinkedFile> files);
 
  private:
   struct Drop {
     std::string type;  // the accept of its input
     double x, y;       // in the page's coordinates
-    std::vector<std::string> paths;
+    std::vector<LinkedFile> files;
   };
 
   void deliver_first();

@@ -213,6 +213,48 @@ TEST_F(RealDrags, DroppedFilesReachTheZoneUnderThePointerAsFiles) {
   EXPECT_LT(kib(report["host"]["peak"]) - kib(report["host"]["rssBefore"]), 20 * 1024) << report["host"].dump();
 }
 
+// The engine's file chooser reads the paths it is given as addresses; names that mean
+// something in an address, or are no UTF-8 at all, still reach the page as the files
+// dropped, in one drop.
+TEST_F(RealDrags, EveryDroppedFileArrivesUnderItsOwnNameWithItsOwnBytes) {
+  struct Case {
+    std::string name;  // on disk
+    std::string shown;  // as the page names it
+  };
+  const std::vector<Case> cases = {
+      {"Take%201.wav", "Take%201.wav"},
+      {"..%2Fgeheim.txt", "..%2Fgeheim.txt"},
+      {"Aufnahme \xff\xfe.wav", "Aufnahme \uFFFD\uFFFD.wav"},
+      {"Zeile\nzwei.wav", "Zeile\nzwei.wav"},
+      {"-rf.wav", "-rf.wav"},
+      {"%41#x?y.wav", "%41#x?y.wav"},
+      {"Interview%20Teil%201.wav", "Interview%20Teil%201.wav"},
+      {std::string(251, 'a') + ".wav", std::string(251, 'a') + ".wav"},
+      {"Einfach.wav", "Einfach.wav"},
+  };
+  // What a misread name would reach instead: "Take 1.wav" beside the first, and
+  // "geheim.txt" in the folder above.
+  file("Take 1.wav", "nicht diese Aufnahme");
+  file("geheim.txt", "nicht diese Datei");
+  fs::create_directories(home_ / "files/Ordner");
+  std::vector<std::string> uris, bytes;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    bytes.push_back(wav_bytes(1000 + 517 * i));
+    std::ofstream(home_ / "files/Ordner" / cases[i].name, std::ios::binary) << bytes.back();
+    uris.push_back(uri(home_ / "files/Ordner" / cases[i].name));
+  }
+  const auto report = drop("drop-fixture", uris);
+  ASSERT_TRUE(report.contains("drops")) << report.dump();
+  ASSERT_EQ(report["drops"].size(), 1u) << "one drop for all the files: " << report.dump();
+  const json& files = report["drops"][0]["files"];
+  ASSERT_EQ(files.size(), cases.size()) << files.dump();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].shown);
+    EXPECT_EQ(files[i]["name"], cases[i].shown);
+    EXPECT_EQ(files[i]["sha256"], sha256_of(bytes[i]));
+  }
+}
+
 TEST_F(RealDrags, DropsWhileThePageIsBusyEachArriveInTheirOwnEventWhenThePageGetsToThem) {
   const std::string first = wav_bytes(96000);
   const std::string second = wav_bytes(20 * 1024 * 1024);
