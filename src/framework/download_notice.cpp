@@ -1,5 +1,6 @@
 #include "framework/download_notice.h"
 
+#include "framework/css_provider.h"
 #include "framework/gobject_ptr.h"
 
 #include <gtk/gtk.h>
@@ -265,8 +266,7 @@ void DownloadLine::failed(DownloadFailure why) {
 
 DownloadNotice::DownloadNotice(LinkOpener& opener, DownloadNoticeStyle style)
     : column_(GTK_WIDGET(g_object_ref_sink(gtk_box_new(GTK_ORIENTATION_VERTICAL, 8)))) {
-  auto css = adopt(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(css.get(), notice_css(style).c_str(), -1, nullptr);
+  auto css = css_provider(notice_css(style));
   shared_ = std::make_shared<const NoticeShared>(NoticeShared{opener, std::move(style), std::move(css)});
   GtkWidget* column = column_.get();
   gtk_widget_set_halign(column, GTK_ALIGN_END);

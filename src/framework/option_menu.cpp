@@ -1,5 +1,6 @@
 #include "framework/option_menu.h"
 
+#include "framework/css_provider.h"
 #include "framework/gobject_ptr.h"
 
 #include <gtk/gtk.h>
@@ -188,8 +189,7 @@ gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* options, Gdk
 }  // namespace
 
 void present_option_menus(WebKitWebView* view, const OptionListLook& look) {
-  auto provider = adopt(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(provider.get(), list_css(look).c_str(), -1, nullptr);
+  auto provider = css_provider(list_css(look));
   gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(view)),
                                             GTK_STYLE_PROVIDER(provider.get()),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

@@ -1,5 +1,6 @@
 #include "framework/window.h"
 
+#include "framework/css_provider.h"
 #include "framework/gobject_ptr.h"
 #include "framework/render_policy.h"
 #include "framework/webkit_responder.h"
@@ -69,8 +70,7 @@ void paint_window_background(GtkWidget* window, const GdkRGBA& colour) {
   // gdk_rgba_to_string writes numbers the same way in every locale.
   GCharPtr value(gdk_rgba_to_string(&colour));
   const std::string css = "window { background-color: " + std::string(value.get()) + "; }";
-  auto provider = adopt(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
+  auto provider = css_provider(css);
   gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
