@@ -65,13 +65,22 @@ const std::string kFixtureZone = std::string(kFilesOf) + R"JS(
   return __rect(zone);)JS";
 
 // The zone's drops, once as many as the test made have come (each takes several round
-// trips between the processes) and a moment later, in which an unexpected one would
-// show; with the page's block and the files its own file input was given, where the
-// scenario has them.
+// trips between the processes; drops come in order, so nothing of an earlier drag comes
+// after); with the page's block, the files its own file input was given, and what a
+// chooser asked for under a drop's name that the host never gave, where the scenario
+// has them.
 constexpr const char* kFixtureDrops = R"JS(
-  await __until(() => __drops.length >= expectedDrops, 20000);
-  await new Promise((ok) => setTimeout(ok, 300));
-  return { drops: __drops, busy: window.__busy ?? null, own: window.__own ? __own.files.length : null };)JS";
+  await __until(() => __drops.length >= expectedDrops && (!window.__forged || __forged.answered), 20000);
+  return { drops: __drops, busy: window.__busy ?? null, own: window.__own ? __own.files.length : null,
+           forged: window.__forged ?? null };)JS";
+
+// A file input clicked once its chooser has been answered, or given up on.
+constexpr const char* kAnswered = R"JS(
+  window.__answered = (input) => new Promise((ok) => {
+    for (const t of ['change', 'cancel']) input.addEventListener(t, () => ok(t));
+    setTimeout(() => ok('unanswered'), 10000);
+  });
+)JS";
 
 // What a row offers a drop target as text/uri-list when a drag starts now.
 constexpr const char* kOffer = R"JS(
@@ -88,16 +97,29 @@ const std::map<std::string, Scenario> kScenarios = {
       const key = { id: 'probe1', p: 'elevenlabs', key: 'sk_' + '0123456789abcdef'.repeat(3), label: 'ElevenLabs' };
       localStorage.setItem('fw-api-keys', JSON.stringify([key]));
       return { stored: true };)JS", ""}},
-    {"drop-fixture", {kFixtureZone, kFixtureDrops, R"JS(
+    {"drop-fixture", {kFixtureZone, kFixtureDrops, std::string(kAnswered) + R"JS(
       // The dropped files were for that drop only: a file input of the page now gets
       // the usual chooser (answered empty by this probe), not them.
       const input = document.createElement('input');
       input.type = 'file';
       input.multiple = true;
       document.body.appendChild(input);
+      const answered = __answered(input);
       input.click();  // at once, while the call counts as the user's doing
-      await new Promise((ok) => setTimeout(ok, 1000));
-      return { files: input.files.length };)JS"}},
+      return { answer: await answered, files: input.files.length };)JS"}},
+    // As the page frees itself from its block, it asks for a chooser under a drop's
+    // name that the host never gave out, while the test's drops wait.
+    {"drop-forged", {std::string(kAnswered) + R"JS(
+      window.__whenFree = () => {
+        const input = document.createElement('input');
+        input.type = 'file';
+        input.multiple = true;
+        input.accept = 'application/x-fw-drop-' + crypto.randomUUID();
+        document.body.appendChild(input);
+        window.__forged = { answered: false };
+        __answered(input).then((answer) => { window.__forged = { answered: true, answer, files: input.files.length }; });
+        input.click();
+      };)JS" + kFixtureZone, kFixtureDrops}},
     // The page's own file input is clicked as the block ends, as a user's click that
     // waited behind it, while the host still holds the drop made during the block.
     {"drop-own-input", {R"JS(
@@ -113,28 +135,25 @@ const std::map<std::string, Scenario> kScenarios = {
       __own.type = 'file';
       document.body.appendChild(__own);
       window.__whenFree = () => __own.click();)JS" + kFixtureZone, R"JS(
-      await __until(() => window.__busy, 20000);
-      await new Promise((ok) => setTimeout(ok, 1000));
-      return { drops: __drops, busy: window.__busy ?? null };)JS", "", true}},
-    {"drop-nothing", {kFixtureZone, R"JS(
-      await new Promise((ok) => setTimeout(ok, 4000));
-      return { drops: __drops };)JS"}},
+      // The host has made the drop's input: the drop is at the page's door, held back by
+      // the page's own open chooser.
+      await __until(() => window.__busy && document.querySelector('input[accept^="application/x-fw-drop-"]'), 20000);
+      return { drops: __drops, busy: window.__busy ?? null,
+               waiting: !!document.querySelector('input[accept^="application/x-fw-drop-"]') };)JS", "", true}},
     // The studio's own drop zones: speech-to-speech takes one recording, cloning a list.
+    // Every text the view's status line shows from the start is kept.
     {"drop-sts", {std::string(kFilesOf) + R"JS(
       showView('sts');
+      window.__said = [];
+      new MutationObserver(() => { if ($('smsg').textContent) __said.push($('smsg').textContent); })
+        .observe($('smsg'), { childList: true, characterData: true, subtree: true });
       return __rect($('sDrop'));)JS", R"JS(
       await __until(() => / min$|unbekannt$/.test($('sInfo').textContent), 15000);
-      return { info: $('sInfo').textContent, message: $('smsg').textContent, over: $('sDrop').classList.contains('over') };)JS"}},
-    {"drop-sts-nothing", {std::string(kFilesOf) + R"JS(
-      showView('sts');
-      return __rect($('sDrop'));)JS", R"JS(
-      await new Promise((ok) => setTimeout(ok, 4000));
-      return { info: $('sInfo').textContent, message: $('smsg').textContent, over: $('sDrop').classList.contains('over') };)JS"}},
+      return { info: $('sInfo').textContent, messages: __said, over: $('sDrop').classList.contains('over') };)JS"}},
     {"drop-clone", {std::string(kFilesOf) + R"JS(
       showView('clone');
       return __rect($('cDrop'));)JS", R"JS(
-      await __until(() => $('cList').children.length, 15000);
-      await new Promise((ok) => setTimeout(ok, 1000));
+      await __until(() => $('cList').children.length >= 2, 15000);
       return { list: [...$('cList').querySelectorAll('span')].map((s) => s.textContent), message: $('cmsg').textContent,
                over: $('cDrop').classList.contains('over') };)JS"}},
     // Two rows, the first to be dragged out; each offers its file once it is complete.

@@ -124,16 +124,22 @@ class RealDrags : public WithWindowManager {
   }
 
   // Drops the files named by `uris` from a file manager's window onto the probe's target.
-  json drop(const std::string& scenario, const std::vector<std::string>& uris) {
-    ChildProcess probe({DRAG_PROBE, scenario, "1"}, env());
+  json drop(const std::string& scenario, const std::vector<std::string>& uris) { return drops(scenario, {uris}, 1); }
+
+  // Drags each list of files in turn from a file manager's window of its own onto the
+  // probe's target; `expected` of them give the page a drop.
+  json drops(const std::string& scenario, const std::vector<std::vector<std::string>>& drags, int expected) {
+    ChildProcess probe({DRAG_PROBE, scenario, std::to_string(expected)}, env());
     auto target = point_of(probe.line(60));
     if (!target) return "the probe showed nothing to drop on";
-    std::vector<std::string> argv{DRAG_PEER, "source", "100", "700"};
-    argv.insert(argv.end(), uris.begin(), uris.end());
-    ChildProcess source(argv, env());
-    auto from = point_of(source.line(20));
-    if (!from) return "the file manager's window did not show";
-    drag(*from, *target);
+    for (size_t i = 0; i < drags.size(); ++i) {
+      std::vector<std::string> argv{DRAG_PEER, "source", "100", std::to_string(700 - 250 * static_cast<int>(i))};
+      argv.insert(argv.end(), drags[i].begin(), drags[i].end());
+      ChildProcess source(argv, env());
+      auto from = point_of(source.line(20));
+      if (!from) return "the file manager's window did not show";
+      drag(*from, *target);
+    }
     auto report = probe.line(60);
     EXPECT_EQ(probe.wait(30), 0);
     return json::parse(report.value_or(""), nullptr, false);
@@ -208,7 +214,7 @@ TEST_F(RealDrags, DroppedFilesReachTheZoneUnderThePointerAsFiles) {
   EXPECT_EQ(d["files"][1]["type"], d["files"][0]["type"]);
   EXPECT_EQ(d["files"][1]["size"], big.size());
   EXPECT_EQ(d["files"][1]["sha256"], sha256_of(big));
-  EXPECT_EQ(report["after"], json({{"files", 0}, {"chooserAsked", true}})) << "the files were for that drop only";
+  EXPECT_EQ(report["after"], json({{"answer", "cancel"}, {"files", 0}, {"chooserAsked", true}})) << "the files were for that drop only";
   // Read from the file as the page reads it: the host's memory never held the recording.
   EXPECT_LT(kib(report["host"]["peak"]) - kib(report["host"]["rssBefore"]), 20 * 1024) << report["host"].dump();
 }
@@ -279,7 +285,7 @@ TEST_F(RealDrags, DropsWhileThePageIsBusyEachArriveInTheirOwnEventWhenThePageGet
   EXPECT_LT(a["x"].get<double>(), b["x"].get<double>()) << "each at its own point";
   EXPECT_LT(a["y"].get<double>(), b["y"].get<double>());
   EXPECT_EQ(report["choosers"], 0) << "a drop never leaves a file dialog to the engine";
-  EXPECT_EQ(report["after"], json({{"files", 0}, {"chooserAsked", true}})) << "the files were for those drops only";
+  EXPECT_EQ(report["after"], json({{"answer", "cancel"}, {"files", 0}, {"chooserAsked", true}})) << "the files were for those drops only";
 }
 
 TEST_F(RealDrags, TheUsersOwnFileInputGetsTheUsualChooserWhileADropWaits) {
@@ -294,35 +300,60 @@ TEST_F(RealDrags, TheUsersOwnFileInputGetsTheUsualChooserWhileADropWaits) {
   EXPECT_EQ(report["drops"][0]["files"][0]["sha256"], sha256_of(bytes));
 }
 
+// Only the drop whose turn it is gets files, and only through the input the host made
+// for it: a chooser asked for under any other drop's name is refused.
+TEST_F(RealDrags, AChooserUnderADropsNameThatIsNotTheOneWaitingGetsNoFiles) {
+  const std::string first = wav_bytes(96000), second = wav_bytes(32000);
+  const auto report = drop_while_busy("drop-forged", {{{file("Erste.wav", first)}, {-120, -80}},
+                                                      {{file("Zweite.wav", second)}, {120, 80}}});
+  ASSERT_TRUE(report.contains("drops")) << report.dump();
+  expect_let_go_while_busy(report);
+  EXPECT_EQ(report["forged"], json({{"answered", true}, {"answer", "cancel"}, {"files", 0}})) << report.dump();
+  ASSERT_EQ(report["drops"].size(), 2u) << report.dump();
+  ASSERT_EQ(report["drops"][0]["files"].size(), 1u);
+  EXPECT_EQ(report["drops"][0]["files"][0]["sha256"], sha256_of(first));
+  ASSERT_EQ(report["drops"][1]["files"].size(), 1u);
+  EXPECT_EQ(report["drops"][1]["files"][0]["sha256"], sha256_of(second));
+  EXPECT_EQ(report["choosers"], 0) << "nor did it open a file dialog";
+}
+
 TEST_F(RealDrags, ADropStillWaitingWhenThePageReloadsGoesWithThatPage) {
   const auto report = drop_while_busy("drop-reload", {{{file("Aufnahme.wav", wav_bytes(96000))}, {0, 0}}});
   ASSERT_TRUE(report.contains("reloaded")) << report.dump();
   expect_let_go_while_busy(report);
+  EXPECT_EQ(report["waiting"], true) << report.dump();
   EXPECT_EQ(report["drops"], json::array()) << "the page's own open chooser held the drop back";
   EXPECT_EQ(report["reloaded"], json({{"drops", 0}, {"choosers", 1}})) << "the new page never got the drop";
 }
 
+// Drops are handed over in order: once a later drop has come, an earlier one that was
+// to give nothing has given nothing.
 TEST_F(RealDrags, AFolderOrAMissingFileIsIgnoredWithoutAWord) {
   fs::create_directories(home_ / "files/Ordner");
-  const auto report = drop("drop-nothing", {uri(home_ / "files/Ordner"), uri(home_ / "files/fehlt.wav")});
+  const std::string later = wav_bytes(32000);
+  const auto report =
+      drops("drop-fixture", {{uri(home_ / "files/Ordner"), uri(home_ / "files/fehlt.wav")}, {file("Danach.wav", later)}}, 1);
   ASSERT_TRUE(report.contains("drops")) << report.dump();
-  EXPECT_TRUE(report["drops"].empty()) << report.dump();
+  ASSERT_EQ(report["drops"].size(), 1u) << "only the later drop gives the page files: " << report.dump();
+  ASSERT_EQ(report["drops"][0]["files"].size(), 1u) << report.dump();
+  EXPECT_EQ(report["drops"][0]["files"][0]["sha256"], sha256_of(later));
 }
 
 TEST_F(RealDrags, ARecordingDroppedOnSpeechToSpeechIsTaken) {
   run_probe("store-key");  // so the studio shows its views, not the setup screen
   const auto report = drop("drop-sts", {file("Probe Aufnahme.wav", wav_bytes(96000))});  // 3 s at 16 kHz
   EXPECT_EQ(report["info"], "Probe Aufnahme.wav · 0,1 MB · 0:03 min") << report.dump();
-  EXPECT_EQ(report["message"], "");
+  EXPECT_EQ(report["messages"], json::array());
   EXPECT_EQ(report["over"], false);
 }
 
 TEST_F(RealDrags, AFolderOrAMissingFileOnSpeechToSpeechIsIgnoredWithoutAWord) {
   run_probe("store-key");
   fs::create_directories(home_ / "files/Ordner");
-  const auto report = drop("drop-sts-nothing", {uri(home_ / "files/Ordner"), uri(home_ / "files/fehlt.wav")});
-  EXPECT_EQ(report["info"], "") << report.dump();
-  EXPECT_EQ(report["message"], "");
+  const auto report = drops("drop-sts", {{uri(home_ / "files/Ordner"), uri(home_ / "files/fehlt.wav")},
+                                         {file("Danach.wav", wav_bytes(96000))}}, 1);
+  EXPECT_EQ(report["info"], "Danach.wav · 0,1 MB · 0:03 min") << "the later drop came: " << report.dump();
+  EXPECT_EQ(report["messages"], json::array()) << "no word at any time";
   EXPECT_EQ(report["over"], false);
 }
 
