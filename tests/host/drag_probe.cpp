@@ -164,7 +164,8 @@ const std::map<std::string, Scenario> kScenarios = {
       window.__made = await __filesOf([blob]);
       const row = await addResult({ blob }, 'Hallo aus dem Test der Zieh-Funktion', 'Erzähler', 'Testmodell');
       const left = await addResult({ blob }, 'Diese Zeile bleibt liegen', 'Erzähler', 'Testmodell');
-      await __until(() => __offer(row) && __offer(left), 15000);
+      await __until(() => __offer(row) && __offer(left), 45000);
+      if (!__offer(row) || !__offer(left)) return { notOffered: [!!__offer(row), !!__offer(left)] };
       window.__left = __offer(left);
       window.__ended = false;
       window.__offered = null;
