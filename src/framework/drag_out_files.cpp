@@ -101,7 +101,7 @@ void DragOutPart::drop() {
 
 DragOutFiles::DragOutFiles(std::string parent) : slots_(std::make_shared<DragOutPart::Slots>()) {
   slots_->parent = std::move(parent);
-  sweep_ended_instances(slots_->parent);
+  sweep_ended_drag_out_instances(slots_->parent);
 }
 
 DragOutFiles::~DragOutFiles() {

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLock = ".lock", kPart = ".part", kMark = ".dragged";
+constexpr std::string_view kPart = ".part", kMark = ".dragged";
 
 // A link is taken as a link, never as what it leads to.
 fs::file_type type_of(const fs::path& path) {
@@ -71,22 +71,9 @@ bool clear_instance_folder(const std::string& folder, fs::file_time_type kept_si
   return fs::remove(path, ec);  // only when empty: what is not ours stays, and its folder with it
 }
 
-void sweep_ended_instances(const std::string& parent) {
-  if (type_of(parent) != fs::file_type::directory) return;  // a link leads to folders not ours
+void sweep_ended_drag_out_instances(const std::string& parent) {
   const auto kept_since = fs::file_time_type::clock::now() - kDraggedFilesKept;
-  std::error_code ec;
-  for (const Found& entry : entries_of(parent)) {
-    const std::string path = parent + "/" + entry.name;
-    const std::string id = entry.name.ends_with(kLock) ? entry.name.substr(0, entry.name.size() - kLock.size()) : "";
-    if (entry.type == fs::file_type::regular && is_instance_name(id)) {
-      const UniqueFd lock = lock_if_free(path);
-      // Unlinked while still held, so that no instance can lock it in between.
-      if (lock && clear_instance_folder(parent + "/" + id, kept_since)) fs::remove(path, ec);
-    } else if (entry.type == fs::file_type::directory && is_instance_name(entry.name) &&
-               type_of(path + std::string(kLock)) == fs::file_type::not_found) {
-      clear_instance_folder(path, kept_since);  // no instance holds a folder without a lock
-    }
-  }
+  sweep_ended_instances(parent, [kept_since](const std::string& folder) { return clear_instance_folder(folder, kept_since); });
 }
 
 }  // namespace fw

@@ -31,6 +31,6 @@ bool clear_instance_folder(const std::string& folder, std::filesystem::file_time
 // Clears the folders of instances that have ended (their lock is free, or they have
 // none): undragged files go, and dragged ones after `kDraggedFilesKept`. Folders whose
 // lock is held are not touched.
-void sweep_ended_instances(const std::string& parent);
+void sweep_ended_drag_out_instances(const std::string& parent);
 
 }  // namespace fw

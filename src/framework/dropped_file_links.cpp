@@ -3,7 +3,6 @@
 #include "framework/gobject_ptr.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,13 +31,15 @@ bool is_link_name(std::string_view name) {
   return digits == name.size() || (name[digits] == '.' && plain_extension(name.substr(digits + 1)));
 }
 
-// The links in `folder` go, then the folder itself if nothing else is in it. No link
-// is followed, and anything not named as a link is left alone.
-void clear_link_folder(const std::string& folder) {
+// The links in `folder` go, then the folder itself if nothing else is in it; answers
+// whether it is gone. No link is followed, and anything not named as a link is left alone.
+bool clear_link_folder(const std::string& folder) {
   std::error_code ec;
+  const fs::file_type type = fs::symlink_status(folder, ec).type();
+  if (type != fs::file_type::directory) return type == fs::file_type::not_found;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     if (is_link_name(it->path().filename().string()) && it->is_symlink(ec)) fs::remove(it->path(), ec);
-  ::rmdir(folder.c_str());
+  return fs::remove(folder, ec);
 }
 
 }  // namespace
@@ -58,36 +59,18 @@ std::string link_name(unsigned long n, const std::string& path) {
   return number + "." + std::string(base.substr(dot + 1));
 }
 
-void sweep_ended_link_folders(const std::string& parent) {
-  if (check_own_folder(parent)) return;
-  std::error_code ec;
-  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& lock_path = it->path();
-    const std::string name = lock_path.filename().string();
-    if (!name.ends_with(".lock") || !is_instance_name(name.substr(0, name.size() - 5))) continue;
-    const UniqueFd lock = lock_if_free(lock_path.string());
-    if (!lock) continue;  // its instance still runs
-    const std::string folder = parent + "/" + name.substr(0, name.size() - 5);
-    if (!check_own_folder(folder)) clear_link_folder(folder);
-    // Unlinked while still held, so that no instance can lock it in between.
-    std::error_code gone;
-    if (!fs::exists(fs::symlink_status(folder, gone))) ::unlink(lock_path.c_str());
-  }
-}
-
 DroppedFileLinks::DroppedFileLinks(std::vector<std::string> parents) {
   for (auto& parent : parents) {
     if (!plain_path(parent)) continue;
     parent_ = std::move(parent);
-    sweep_ended_link_folders(parent_);
+    sweep_ended_instances(parent_, clear_link_folder);
     return;
   }
 }
 
 DroppedFileLinks::~DroppedFileLinks() {
   if (!claim_) return;
-  clear_link_folder(claim_->folder);
-  ::unlink(claim_->lock_path.c_str());
+  if (clear_link_folder(claim_->folder)) ::unlink(claim_->lock_path.c_str());
 }
 
 Status DroppedFileLinks::claim_folder() {

@@ -49,8 +49,4 @@ class DroppedFileLinks {
   unsigned long next_ = 1;
 };
 
-// Clears the folders of ended instances below `parent`: their links and, once empty,
-// the folder and its lock. Only what the program names itself is touched.
-void sweep_ended_link_folders(const std::string& parent);
-
 }  // namespace fw

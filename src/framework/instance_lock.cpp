@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace fw {
 
@@ -90,6 +94,29 @@ UniqueFd lock_if_free(const std::string& lock_path) {
   UniqueFd fd(::open(lock_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
   if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) fd.reset();
   return fd;
+}
+
+void sweep_ended_instances(const std::string& parent, const std::function<bool(const std::string&)>& clear) {
+  namespace fs = std::filesystem;
+  constexpr std::string_view kLock = ".lock";
+  std::error_code ec;
+  if (fs::symlink_status(parent, ec).type() != fs::file_type::directory) return;  // a link leads to folders not ours
+  // Read whole before anything is removed.
+  std::vector<std::pair<std::string, fs::file_type>> entries;
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec))
+    entries.emplace_back(it->path().filename().string(), it->symlink_status(ec).type());
+  for (const auto& [name, type] : entries) {
+    const std::string path = parent + "/" + name;
+    const std::string id = name.ends_with(kLock) ? name.substr(0, name.size() - kLock.size()) : "";
+    if (type == fs::file_type::regular && is_instance_name(id)) {
+      const UniqueFd lock = lock_if_free(path);
+      // Unlinked while still held, so that no instance can lock it in between.
+      if (lock && clear(parent + "/" + id)) ::unlink(path.c_str());
+    } else if (type == fs::file_type::directory && is_instance_name(name) &&
+               fs::symlink_status(path + std::string(kLock), ec).type() == fs::file_type::not_found) {
+      clear(path);  // no instance holds a folder without a lock
+    }
+  }
 }
 
 }  // namespace fw

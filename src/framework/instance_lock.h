@@ -5,6 +5,7 @@
 
 #include "framework/error.h"
 
+#include <functional>
 #include <string>
 
 namespace fw {
@@ -50,5 +51,11 @@ Expected<InstanceClaim> claim_instance_folder(const std::string& parent);
 
 // The lock at `lock_path` when nobody holds it (its instance has ended); none otherwise.
 UniqueFd lock_if_free(const std::string& lock_path);
+
+// Hands each folder below `parent` whose instance has ended (its lock is free, or it has
+// none) to `clear`, which answers whether the folder is gone; a free lock goes with its
+// folder. Only names that claim_instance_folder makes are taken for an instance's, no
+// link is taken for a folder or a lock, and a parent that is a link is left alone.
+void sweep_ended_instances(const std::string& parent, const std::function<bool(const std::string&)>& clear);
 
 }  // namespace fw
