@@ -189,7 +189,7 @@ void DownloadLine::connect(GtkWidget* close) {
                            G_CALLBACK(+[](DownloadLine* l, GdkEventCrossing* e) -> gboolean {
                              if (e->detail == GDK_NOTIFY_INFERIOR) return FALSE;
                              l->pointer_inside_ = false;
-                             if (l->done_) l->hide_later();
+                             if (l->state_ == State::kSaved) l->hide_later();  // a failure stays
                              return FALSE;
                            }),
                            this);
@@ -229,7 +229,7 @@ void DownloadLine::hide_later() {
 }
 
 void DownloadLine::progress(double fraction) {
-  if (!row_ || done_) return;
+  if (!row_ || state_ != State::kRunning) return;
   if (fraction > 0)
     gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar_), fraction);
   else
@@ -242,8 +242,8 @@ void DownloadLine::forget_cancel() {
 }
 
 void DownloadLine::saved() {
-  if (!row_ || done_) return;
-  done_ = true;
+  if (!row_ || state_ != State::kRunning) return;
+  state_ = State::kSaved;
   gtk_label_set_text(GTK_LABEL(label_), sentence(shared_->style.texts.saved).c_str());
   gtk_widget_hide(bar_);
   gtk_widget_hide(cancel_button_);
@@ -253,8 +253,8 @@ void DownloadLine::saved() {
 }
 
 void DownloadLine::failed(DownloadFailure why) {
-  if (!row_ || done_) return;
-  done_ = true;
+  if (!row_ || state_ != State::kRunning) return;
+  state_ = State::kFailed;
   const DownloadTexts& texts = shared_->style.texts;
   // A failure stays until the user closes it: it is the only word of what went wrong.
   gtk_label_set_text(GTK_LABEL(label_), sentence(texts.failed).c_str());

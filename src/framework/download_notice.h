@@ -1,6 +1,7 @@
 // The download notice: one line over a window's web view for each download its page
 // starts, with the file's name, the folder it goes to and the progress, then open and
-// show-in-folder, or why it failed. Saved lines go by themselves after a few seconds.
+// show-in-folder, or why it failed. Saved lines go by themselves after a few seconds;
+// failed ones stay until closed.
 #pragma once
 
 #include "framework/download_failure.h"
@@ -76,7 +77,8 @@ class DownloadLine : public std::enable_shared_from_this<DownloadLine> {
   GtkWidget* row_ = nullptr;  // null once the user or the window closed it
   GtkWidget *label_ = nullptr, *bar_ = nullptr, *open_ = nullptr, *reveal_ = nullptr, *cancel_button_ = nullptr,
             *reason_ = nullptr;
-  bool done_ = false, pointer_inside_ = false;
+  enum class State { kRunning, kSaved, kFailed } state_ = State::kRunning;
+  bool pointer_inside_ = false;
   unsigned hide_source_ = 0;
 };
 

@@ -6,7 +6,10 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,20 +58,48 @@ void press(const Shown& line, const std::string& text) {
   ADD_FAILURE() << "no button " << text << " on " << line.texts[0];
 }
 
-void run_loop_for(std::chrono::milliseconds span) {
-  const auto end = std::chrono::steady_clock::now() + span;
-  while (std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);
+// Whether a line about `file` is shown.
+bool shows(fw::DownloadNotice& notice, const std::string& file) {
+  for (const Shown& line : lines(notice))
+    if (line.texts[0].rfind(file + " ", 0) == 0) return true;
+  return false;
+}
+
+// Runs the main loop until `done` holds; false if it never does.
+bool run_until(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return true;
 }
 
 constexpr std::chrono::milliseconds kHideAfter(300);
 
 // The pointer crossing a line's border, as GTK reports it.
-void cross(GtkWidget* row, GdkEventType type, GdkNotifyType detail) {
-  GdkEvent* event = gdk_event_new(type);
-  event->crossing.detail = detail;
+struct Crossing {
+  GdkEventType type;
+  GdkNotifyType detail;
+};
+constexpr Crossing kEnter{GDK_ENTER_NOTIFY, GDK_NOTIFY_ANCESTOR};
+constexpr Crossing kOntoAButton{GDK_LEAVE_NOTIFY, GDK_NOTIFY_INFERIOR};
+constexpr Crossing kLeave{GDK_LEAVE_NOTIFY, GDK_NOTIFY_ANCESTOR};
+
+void cross(GtkWidget* row, Crossing crossing) {
+  GdkEvent* event = gdk_event_new(crossing.type);
+  event->crossing.detail = crossing.detail;
   gboolean handled = FALSE;
-  g_signal_emit_by_name(row, type == GDK_ENTER_NOTIFY ? "enter-notify-event" : "leave-notify-event", event, &handled);
+  g_signal_emit_by_name(row, crossing.type == GDK_ENTER_NOTIFY ? "enter-notify-event" : "leave-notify-event", event,
+                        &handled);
   gdk_event_free(event);
+}
+
+GtkWidget* last_row(fw::DownloadNotice& notice) {
+  GList* rows = gtk_container_get_children(GTK_CONTAINER(notice.widget()));
+  GtkWidget* row = GTK_WIDGET(g_list_last(rows)->data);
+  g_list_free(rows);
+  return row;
 }
 
 class Notice : public ::testing::Test {
@@ -148,7 +179,7 @@ TEST_F(Notice, SavedLinesGoByThemselvesFailedOnesStayAndClosedOnesIgnoreLateNews
   closed->failed(DownloadFailure::kOther);
   saved->saved();
   failed->failed(DownloadFailure::kDiskFull);
-  run_loop_for(2 * kHideAfter);
+  ASSERT_TRUE(run_until([&] { return !shows(*notice_, "a.wav"); }));
   const auto shown = lines(*notice_);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].texts,
@@ -159,21 +190,60 @@ TEST_F(Notice, SavedLinesGoByThemselvesFailedOnesStayAndClosedOnesIgnoreLateNews
   saved->saved();
 }
 
-TEST_F(Notice, ASavedLineStaysWhileThePointerIsOnIt) {
+// A saved line the pointer never touches, saved after the line under test had its say:
+// once it has gone by itself, the line under test would have gone too.
+class NoticeWithWitness : public Notice {
+ protected:
+  void wait_for_a_witness_to_go() {
+    notice_->add("/srv/witness.wav")->saved();
+    ASSERT_TRUE(run_until([&] { return !shows(*notice_, "witness.wav"); }));
+  }
+};
+
+TEST_F(NoticeWithWitness, ASavedLineStaysWhileThePointerIsOnIt) {
   auto line = notice_->add("/srv/a.wav");
-  GList* rows = gtk_container_get_children(GTK_CONTAINER(notice_->widget()));
-  GtkWidget* row = GTK_WIDGET(rows->data);
-  g_list_free(rows);
-  cross(row, GDK_ENTER_NOTIFY, GDK_NOTIFY_ANCESTOR);
+  GtkWidget* row = last_row(*notice_);
+  cross(row, kEnter);
   line->saved();
-  run_loop_for(2 * kHideAfter);
-  EXPECT_EQ(lines(*notice_).size(), 1u);
-  cross(row, GDK_LEAVE_NOTIFY, GDK_NOTIFY_INFERIOR);  // onto one of its buttons
-  run_loop_for(2 * kHideAfter);
-  EXPECT_EQ(lines(*notice_).size(), 1u);
-  cross(row, GDK_LEAVE_NOTIFY, GDK_NOTIFY_ANCESTOR);
-  run_loop_for(2 * kHideAfter);
-  EXPECT_EQ(lines(*notice_).size(), 0u);
+  wait_for_a_witness_to_go();
+  EXPECT_TRUE(shows(*notice_, "a.wav"));
+  cross(row, kOntoAButton);
+  wait_for_a_witness_to_go();
+  EXPECT_TRUE(shows(*notice_, "a.wav"));
+  cross(row, kLeave);
+  EXPECT_TRUE(run_until([&] { return !shows(*notice_, "a.wav"); }));
+}
+
+// A failed line is the only word of what went wrong.
+TEST_F(NoticeWithWitness, AFailedLineStaysUntilClosedWhateverThePointerDoes) {
+  const struct {
+    const char* file;
+    std::vector<Crossing> before, after;  // the failure
+  } cases[] = {
+      {"crossed-once-failed.wav", {}, {kEnter, kLeave}},
+      {"resting-on-it-as-it-failed.wav", {kEnter}, {kLeave}},
+      {"crossed-while-running.wav", {kEnter, kLeave}, {}},
+      {"over-a-button-and-out-twice.wav", {}, {kEnter, kOntoAButton, kLeave, kEnter, kLeave}},
+  };
+  std::vector<std::shared_ptr<fw::DownloadLine>> failed;
+  for (const auto& c : cases) {
+    failed.push_back(notice_->add(std::string("/srv/") + c.file));
+    GtkWidget* row = last_row(*notice_);
+    for (Crossing crossing : c.before) cross(row, crossing);
+    failed.back()->failed(DownloadFailure::kDiskFull);
+    for (Crossing crossing : c.after) cross(row, crossing);
+  }
+  wait_for_a_witness_to_go();
+  const auto shown = lines(*notice_);
+  for (const auto& c : cases) {
+    const std::vector<std::string> texts{std::string(c.file) + " nicht gespeichert",
+                                         "Auf dem Datenträger ist nicht genug Platz."};
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const Shown& line) { return line.texts == texts; }))
+        << c.file;
+  }
+  ASSERT_FALSE(shown.empty());
+  press(shown[0], "\u00D7");
+  EXPECT_EQ(lines(*notice_).size(), shown.size() - 1);
 }
 
 TEST_F(Notice, CancelStopsARunningSaveOnlyWhileTheDownloadLasts) {
@@ -217,6 +287,8 @@ TEST_F(Notice, AnActionThatFindsNoProgramSaysSoOnTheLine) {
   }
 }
 
+// Touching the gone line here passes unseen in a release build; the unit tests' run under
+// AddressSanitizer stops at it.
 TEST_F(Notice, AFileManagerAnsweringAfterTheLineWentTellsNoOne) {
   struct LateOpener : RecordingOpener {
     Done pending;
@@ -227,7 +299,11 @@ TEST_F(Notice, AFileManagerAnsweringAfterTheLineWentTellsNoOne) {
   line->saved();
   press(lines(notice)[0], "Im Ordner zeigen");
   press(lines(notice)[0], "\u00D7");
-  line.reset();
+  {
+    const std::weak_ptr<fw::DownloadLine> gone = line;  // keeps the line's memory while it lasts
+    line.reset();
+    ASSERT_TRUE(gone.expired()) << "the line is kept until the answer";
+  }
   late.pending(fw::Error{"no file manager"});
   EXPECT_TRUE(lines(notice).empty());
 }
