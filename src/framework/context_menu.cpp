@@ -5,7 +5,8 @@ namespace fw {
 namespace {
 
 // Kept by what they are: anything the engine adds that is not known here goes, so a
-// new browser item never reaches the window unseen.
+// new browser item never reaches the window unseen. The engine's "no guesses found" is
+// a notice that can never be chosen; the spelling items after it say the word is wrong.
 bool kept_action(WebKitContextMenuAction action) {
   switch (action) {
     case WEBKIT_CONTEXT_MENU_ACTION_CUT:
@@ -18,7 +19,6 @@ bool kept_action(WebKitContextMenuAction action) {
     case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
     case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
     case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
-    case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
     case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
     case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
     case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR:
@@ -50,7 +50,28 @@ std::vector<std::size_t> kept_context_menu_entries(const std::vector<WebKitConte
 
 namespace {
 
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+// The engine enables "ignore" and "learn" spelling only while the misspelt word is
+// selected, and a right click leaves a caret in it. Enabled here, the item first
+// selects the word at the caret, the one the menu's suggestions are for, then the
+// engine acts on it, and the caret goes to the word's end. Nothing is selected while
+// the menu is open, so Paste never replaces a word that was only right-clicked.
+void act_on_word_at_caret(WebKitWebView* view, WebKitContextMenuItem* item) {
+  GAction* action = webkit_context_menu_item_get_gaction(item);
+  if (g_action_get_enabled(action)) return;  // the user selected the word: the engine acts alone
+  g_simple_action_set_enabled(G_SIMPLE_ACTION(action), TRUE);
+  // The engine connects its own handler once the menu is built, so it runs between
+  // these two; the page takes the commands in the order they are sent.
+  g_signal_connect_object(action, "activate", G_CALLBACK(+[](GAction*, GVariant*, WebKitWebView* view) {
+                            webkit_web_view_execute_editing_command(view, "SelectWord");
+                          }),
+                          view, G_CONNECT_DEFAULT);
+  g_signal_connect_object(action, "activate", G_CALLBACK(+[](GAction*, GVariant*, WebKitWebView* view) {
+                            webkit_web_view_execute_editing_command(view, "MoveForward");  // a selection's end
+                          }),
+                          view, G_CONNECT_AFTER);
+}
+
+gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
   std::vector<WebKitContextMenuItem*> items;
   std::vector<WebKitContextMenuAction> actions;
   for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
@@ -61,10 +82,13 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   }
   const auto kept = kept_context_menu_entries(actions);
   for (std::size_t i = 0, k = 0; i < items.size(); ++i) {
-    if (k < kept.size() && kept[k] == i)
+    if (k < kept.size() && kept[k] == i) {
       ++k;
-    else
+      if (actions[i] == WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING || actions[i] == WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING)
+        act_on_word_at_caret(view, items[i]);
+    } else {
       webkit_context_menu_remove(menu, items[i]);
+    }
   }
   // Handled, with nothing to show: no empty menu pops up.
   return kept.empty();

@@ -16,7 +16,8 @@ namespace fw {
 std::vector<std::size_t> kept_context_menu_entries(const std::vector<WebKitContextMenuAction>& actions);
 
 // From now on the context menus of `view` hold only the kept entries, and none is
-// shown where no entry stays.
+// shown where no entry stays. On a misspelt word, ignoring and learning it act on the
+// word under the pointer.
 void keep_editing_context_menu(WebKitWebView* view);
 
 }  // namespace fw

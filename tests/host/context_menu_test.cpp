@@ -29,6 +29,7 @@ constexpr auto kEmoji = WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI;
 constexpr auto kUnicode = WEBKIT_CONTEXT_MENU_ACTION_UNICODE;
 constexpr auto kInputMethods = WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS;
 constexpr auto kGuess = WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS;
+constexpr auto kNoGuesses = WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND;
 constexpr auto kIgnore = WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING;
 constexpr auto kLearn = WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING;
 constexpr auto kInspect = WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT;
@@ -61,6 +62,9 @@ TEST(ContextMenu, KeepsEditingAndCopyingAndDropsTheBrowsersItemsWithTheirSeparat
       {"misspelt word",
        {kGuess, kGuess, kSep, kIgnore, kLearn, kSep, kCut, kCopy, kPaste},
        {kGuess, kGuess, kSep, kIgnore, kLearn, kSep, kCut, kCopy, kPaste}},
+      {"misspelt word without guesses: no item that can never be chosen",
+       {kNoGuesses, kSep, kIgnore, kLearn, kSep, kCut, kCopy, kPaste},
+       {kIgnore, kLearn, kSep, kCut, kCopy, kPaste}},
       {"inspector and the page's own items", {kCopy, kSep, kInspect, kCustom, kAudioSave}, {kCopy}},
       {"separators at the ends and in a row", {kSep, kBack, kSep, kCopy, kSep, kSep, kReload, kSep}, {kCopy}},
       {"one separator between kept items", {kCopy, kSep, kReload, kSep, kSep, kPaste}, {kCopy, kSep, kPaste}},

@@ -1,8 +1,8 @@
 // The window's menus as a user meets them: a select's field drawn as the studio's text
 // fields are, its list presented by the host (every entry and group label once, as
 // text, in the studio's colours, under the select) and chosen from with pointer and
-// keys; the context menu offering editing and copying only, and none where there is
-// nothing of either.
+// keys; the context menu offering editing, copying and spelling only, and none where
+// there is nothing of either.
 #include "real_window.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -186,6 +186,54 @@ TEST_F(RealWindow, RightClicksOfferEditingAndCopyingOnlyAndNoMenuWhereThereIsNei
   EXPECT_TRUE(has(seen["misspelt"], "ignore-spelling"));
   EXPECT_TRUE(has(seen["misspelt"], "learn-spelling"));
   expect_german_labels(seen);  // though the test's desktop sets no language: the C locale
+}
+
+// The engine enables ignoring and adding a misspelt word only while it is selected, and
+// a right click leaves a caret. Chosen from the menu on screen, each acts on the word
+// under the pointer (adding it also keeps it in the user's own word list), and puts the
+// caret after it; a right click itself selects nothing, so Paste never replaces a word.
+TEST_F(RealWindow, IgnoringOrAddingAMisspeltWordActsOnTheWordUnderThePointerAndARightClickSelectsNothing) {
+  ASSERT_EQ(probe({"store-key"}).exit_code, 0);  // the studio, not the setup screen
+  const struct {
+    const char* item;
+    bool listed;  // in the user's word list afterwards
+  } cases[] = {{"Rechtschreibung _ignorieren", false}, {"Rechtschreibung _hinzufügen", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    fs::remove_all(home_ / "config/enchant");  // no word the case before added
+    auto run = probe({"spelling-menu", "--script", kKit, "--script", constants_script("item", {{"ITEM", c.item}}),
+                      "--script", std::string(SCENARIO_DIR) + "/spelling-menu.js"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json& seen = run.report["page"];
+    ASSERT_TRUE(seen.contains("markedAgain")) << run.report.dump();
+
+    const auto labels = [](const json& menu) {
+      json shown = json::array();
+      for (const auto& item : menu["items"]) shown.push_back(item.is_object() ? item["label"] : item);
+      return shown;
+    };
+    for (const char* where : {"rightWord", "emptySpace"}) {
+      const json& menu = seen[where];
+      EXPECT_EQ(menu["selection"][0], menu["selection"][1]) << where << ": nothing selected";
+      EXPECT_EQ(labels(menu).front(), "Aus_schneiden") << where << ": no spelling items " << menu.dump();
+    }
+    const json& misspelt = seen["misspelt"];
+    EXPECT_EQ(misspelt["selection"][0], misspelt["selection"][1]) << "nothing selected while the menu shows";
+    const json shown = labels(misspelt);
+    const auto at = std::find(shown.begin(), shown.end(), "Rechtschreibung _ignorieren") - shown.begin();
+    ASSERT_GT(at, 1) << "after the suggestions: " << misspelt.dump();
+    ASSERT_LT(at + 1, static_cast<std::ptrdiff_t>(shown.size()));
+    EXPECT_EQ(shown[at + 1], "Rechtschreibung _hinzufügen");
+    for (std::ptrdiff_t i = 0; i <= at + 1; ++i)
+      if (shown[i] != "-") EXPECT_EQ(misspelt["items"][i]["enabled"], true) << shown[i];
+
+    EXPECT_EQ(seen["chosen"], true);
+    EXPECT_EQ(seen["markGone"], true) << "the word's mark went";
+    EXPECT_EQ(seen["after"], json({{"text", "Wettrbericht gut "}, {"selection", {12, 12}}}))
+        << "the text as it was, the caret after the word";
+    EXPECT_EQ(seen["markedAgain"], false) << "typed again, the word is taken";
+    EXPECT_EQ(read_home_file("config/enchant/de_DE.dic").find("Wettrbericht") != std::string::npos, c.listed);
+  }
 }
 
 // A desktop in English whose LC_ALL holds every category at C: the engine's menus and

@@ -22,6 +22,8 @@ using nlohmann::json;
 // The labels the same, beside.
 json context_menus = json::array();
 json context_labels = json::array();
+// Whether the menus the window keeps go on screen, for a scenario that chooses from them.
+bool show_context_menus = false;
 
 gboolean on_menu_asked(GSignalInvocationHint*, guint, const GValue*, gpointer) {
   context_menus.push_back(nullptr);
@@ -56,7 +58,7 @@ gboolean on_menu_left(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKit
   g_type_class_unref(actions);
   context_menus.back() = std::move(entries);
   context_labels.back() = std::move(labels);
-  return TRUE;  // recorded; the test needs no menu on screen
+  return !show_context_menus;  // recorded; on screen only for a scenario that asked
 }
 
 // Where the point (x, y) of `widget` is on the screen.
@@ -79,15 +81,52 @@ void click(GtkWidget* widget, int x, int y, unsigned button) {
   XFlush(display);
 }
 
-GtkWidget* open_list() {
+// The menu on screen: the host's list of a select, or else the engine's context menu.
+GtkWidget* shown_menu(bool option_list) {
   std::unique_ptr<GList, decltype(&g_list_free)> tops(gtk_window_list_toplevels(), g_list_free);
   for (GList* l = tops.get(); l; l = l->next) {
     GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
     if (GTK_IS_MENU(child) && gtk_widget_get_mapped(child) &&
-        gtk_style_context_has_class(gtk_widget_get_style_context(child), fw::kOptionListClass))
+        gtk_style_context_has_class(gtk_widget_get_style_context(child), fw::kOptionListClass) == option_list)
       return child;
   }
   return nullptr;
+}
+
+GtkWidget* open_list() { return shown_menu(true); }
+
+// The context menu on screen, its items' labels as shown ("-" for a separator) and
+// whether each can be chosen; null while none shows.
+json describe_context_menu() {
+  GtkWidget* menu = shown_menu(false);
+  if (!menu) return nullptr;
+  json items = json::array();
+  std::unique_ptr<GList, decltype(&g_list_free)> children(gtk_container_get_children(GTK_CONTAINER(menu)), g_list_free);
+  for (GList* l = children.get(); l; l = l->next) {
+    if (!gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
+    if (GTK_IS_SEPARATOR_MENU_ITEM(l->data)) {
+      items.push_back("-");
+      continue;
+    }
+    const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(l->data));
+    items.push_back({{"label", label ? label : ""}, {"enabled", gtk_widget_is_sensitive(GTK_WIDGET(l->data)) != 0}});
+  }
+  return items;
+}
+
+// A real click on the item of the shown context menu labelled `label`.
+bool click_context_item(const std::string& label) {
+  GtkWidget* menu = shown_menu(false);
+  if (!menu) return false;
+  std::unique_ptr<GList, decltype(&g_list_free)> children(gtk_container_get_children(GTK_CONTAINER(menu)), g_list_free);
+  for (GList* l = children.get(); l; l = l->next) {
+    auto* item = GTK_WIDGET(l->data);
+    const char* shown = GTK_IS_MENU_ITEM(item) ? gtk_menu_item_get_label(GTK_MENU_ITEM(item)) : nullptr;
+    if (!shown || label != shown) continue;
+    click(item, gtk_widget_get_allocated_width(item) / 2, gtk_widget_get_allocated_height(item) / 2, 1);
+    return true;
+  }
+  return false;
 }
 
 json rows_of(GtkWidget* menu) {
@@ -162,6 +201,9 @@ json answer(WebKitWebView* view, const json& ask) {
   }
   if (ask.contains("contextMenus")) return context_menus;
   if (ask.contains("contextLabels")) return context_labels;
+  if (ask.contains("showContextMenus")) return show_context_menus = true;
+  if (ask.contains("contextMenu")) return describe_context_menu();
+  if (ask.contains("contextMenuItem")) return click_context_item(ask["contextMenuItem"].get<std::string>());
   if (ask.contains("optionList")) return describe_list(view);
   if (ask.contains("fileChooser")) return describe_file_chooser();
   if (ask.contains("optionRow")) return click_row(ask["optionRow"].get<int>());
@@ -178,7 +220,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   fw::GCharPtr text(jsc_value_to_json(message, 0));
   const auto ask = json::parse(text ? text.get() : "null", nullptr, false);
   const json out = ask.is_object() ? answer(static_cast<WebKitWebView*>(view), ask) : json();
-  if (out.is_null() && !ask.contains("optionList") && !ask.contains("fileChooser")) {
+  if (out.is_null() && !ask.contains("optionList") && !ask.contains("fileChooser") && !ask.contains("contextMenu")) {
     webkit_script_message_reply_return_error_message(reply, ("menus: cannot answer " + ask.dump()).c_str());
     return TRUE;
   }

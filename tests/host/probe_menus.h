@@ -7,6 +7,12 @@
 //                           entries' stock actions ("-" for a separator) -> [menu ...]
 //   { contextLabels: true } the same menus with the entries' labels as shown, mnemonic
 //                           marks included ("Aus_schneiden")
+//   { showContextMenus: true } from now on the context menus go on screen (else they are
+//                           only recorded) -> true
+//   { contextMenu: true }   the context menu on screen, null while none shows ->
+//                           [{ label, enabled } or "-" for a separator]
+//   { contextMenuItem: label } a real click on the item of the context menu on screen
+//                           with that label -> whether there was one
 //   { optionList: true }    the host's open list of a select, null while none shows ->
 //                           { rows: [{ label, header, enabled, current, selected }],
 //                           at: [x, y, w, h] in view pixels, surface: [r, g, b, a],
