@@ -1,6 +1,7 @@
 #include "framework/app.h"
 
 #include "framework/data_folder.h"
+#include "framework/desktop_environment.h"
 #include "framework/downloads.h"
 #include "framework/drag_out_hand_over.h"
 #include "framework/fault.h"
@@ -49,7 +50,7 @@ AppBuilder& AppBuilder::ui_language(std::string language) {
 Expected<std::shared_ptr<App>> AppBuilder::build(AppContext context) {
   // Both before GTK's threads and the engine start.
   switch_engine_to_software();
-  if (!ui_language_.empty()) use_ui_language(ui_language_);
+  if (!ui_language_.empty()) use_ui_language(ui_language_, desktop_environment());
   if (!gtk_init_check(nullptr, nullptr)) return Error{"display: GTK could not open the display"};
   if (dark_theme_) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   auto data = app_data_folder(context.identity.identifier);

@@ -1,8 +1,7 @@
 #include "framework/link_opener.h"
 
+#include "framework/desktop_environment.h"
 #include "framework/gobject_ptr.h"
-#include "framework/render_policy.h"
-#include "framework/ui_language.h"
 
 #include <gio/gio.h>
 
@@ -17,8 +16,7 @@ Status launch_default(const std::string& uri) {
   // The program paints and speaks as it would if started from the desktop, not as this
   // window does.
   auto launch = adopt(g_app_launch_context_new());
-  if (software_switch_set_here()) g_app_launch_context_unsetenv(launch.get(), kSoftwarePaintingSwitch);
-  restore_desktop_language(launch.get());
+  desktop_environment().restore(launch.get());
   GError* raw = nullptr;
   if (g_app_info_launch_default_for_uri(uri.c_str(), launch.get(), &raw)) return std::nullopt;
   GErrorPtr error(raw);

@@ -29,23 +29,23 @@ std::vector<std::string> folder_names(const char* path) {
   return names;
 }
 
-bool switch_set_here = false;
-
 }  // namespace
 
 bool paint_in_software(const std::vector<std::string>& dri_entries) {
   return std::ranges::none_of(dri_entries, is_render_node);
 }
 
-bool switch_engine_to_software(const std::vector<std::string>& dri_entries) {
+bool switch_engine_to_software(const std::vector<std::string>& dri_entries, DesktopEnvironment& desktop) {
   if (!paint_in_software(dri_entries) || g_getenv(kSoftwarePaintingSwitch)) return false;
-  switch_set_here = g_setenv(kSoftwarePaintingSwitch, "1", FALSE);
-  return switch_set_here;
+  desktop.change({kSoftwarePaintingSwitch, "1"});
+  return true;
 }
 
-bool switch_engine_to_software() { return switch_engine_to_software(folder_names("/dev/dri")); }
+bool switch_engine_to_software() {
+  return switch_engine_to_software(folder_names("/dev/dri"), desktop_environment());
+}
 
-bool software_switch_set_here() { return switch_set_here; }
+bool software_switch_set_here() { return desktop_environment().changed(kSoftwarePaintingSwitch); }
 
 void apply_render_policy(WebKitWebView* view) {
   if (!paint_in_software(folder_names("/dev/dri"))) return;

@@ -2,6 +2,8 @@
 // frame through a software GL, which costs far more than painting in software directly.
 #pragma once
 
+#include "framework/desktop_environment.h"
+
 #include <string>
 #include <vector>
 
@@ -16,15 +18,16 @@ bool paint_in_software(const std::vector<std::string>& dri_entries);
 inline constexpr const char* kSoftwarePaintingSwitch = "WEBKIT_DISABLE_COMPOSITING_MODE";
 
 // Without a render node among `dri_entries`, sets the engine's switch for this process
-// and the engine's processes, unless the user has set it: with the per-view policy
-// alone the engine still sets up a software GL here and in the web process at start-up,
-// some 70 ms. Call before any other thread runs. Answers whether it set the switch.
-bool switch_engine_to_software(const std::vector<std::string>& dri_entries);
+// and the engine's processes, noted in `desktop`, unless the user has set it: with the
+// per-view policy alone the engine still sets up a software GL here and in the web
+// process at start-up, some 70 ms. Call before any other thread runs. Answers whether
+// it set the switch.
+bool switch_engine_to_software(const std::vector<std::string>& dri_entries, DesktopEnvironment& desktop);
 
-// The same for this machine's /dev/dri.
+// The same for this machine's /dev/dri, noted in this process's record.
 bool switch_engine_to_software();
 
-// Whether this process set the switch: programs it starts must not inherit it.
+// Whether this process set the switch.
 bool software_switch_set_here();
 
 // Sets `view` to paint in software on a machine without a render node; machines with

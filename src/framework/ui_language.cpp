@@ -2,7 +2,7 @@
 
 #include "framework/gobject_ptr.h"
 
-#include <gio/gio.h>
+#include <glib.h>
 
 #include <array>
 
@@ -46,15 +46,10 @@ void free_categories_from_lc_all(const Environment& env, std::vector<EnvValue>& 
     if (std::string_view(name) != "LC_MESSAGES" && env.contains(name)) changes.push_back({name, std::nullopt});
 }
 
-// How the desktop had it before use_ui_language().
-struct Snapshot {
-  std::vector<EnvValue> before;
-  GStrvPtr language_names;
-};
-
-Snapshot& snapshot() {
-  static Snapshot taken;
-  return taken;
+// The desktop's locale names as they were before use_ui_language().
+GStrvPtr& desktop_names() {
+  static GStrvPtr names;
+  return names;
 }
 
 Environment current_environment() {
@@ -82,41 +77,14 @@ std::vector<EnvValue> ui_language_changes(std::string_view language, const Envir
   return changes;
 }
 
-std::vector<EnvValue> values_before(const std::vector<EnvValue>& changes, const Environment& env) {
-  std::vector<EnvValue> before;
-  for (const auto& change : changes) {
-    auto it = env.find(change.name);
-    before.push_back({change.name, it == env.end() ? std::nullopt : std::optional(it->second)});
-  }
-  return before;
-}
-
-void use_ui_language(std::string_view language) {
-  Snapshot& taken = snapshot();
-  taken.language_names.reset(g_strdupv(const_cast<gchar**>(g_get_language_names())));
-  const Environment env = current_environment();
-  const auto changes = ui_language_changes(language, env);
-  taken.before = values_before(changes, env);
-  for (const auto& change : changes) {
-    if (change.value)
-      g_setenv(change.name.c_str(), change.value->c_str(), TRUE);
-    else
-      g_unsetenv(change.name.c_str());
-  }
+void use_ui_language(std::string_view language, DesktopEnvironment& desktop) {
+  desktop_names().reset(g_strdupv(const_cast<gchar**>(g_get_language_names())));
+  for (const auto& change : ui_language_changes(language, current_environment())) desktop.change(change);
 }
 
 const char* const* desktop_language_names() {
-  const Snapshot& taken = snapshot();
-  return taken.language_names ? taken.language_names.get() : g_get_language_names();
-}
-
-void restore_desktop_language(GAppLaunchContext* launch) {
-  for (const auto& value : snapshot().before) {
-    if (value.value)
-      g_app_launch_context_setenv(launch, value.name.c_str(), value.value->c_str());
-    else
-      g_app_launch_context_unsetenv(launch, value.name.c_str());
-  }
+  const GStrvPtr& names = desktop_names();
+  return names ? names.get() : g_get_language_names();
 }
 
 }  // namespace fw

@@ -3,22 +3,14 @@
 // from gettext, which reads the environment; the engine's web process inherits ours.
 #pragma once
 
+#include "framework/desktop_environment.h"
+
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-typedef struct _GAppLaunchContext GAppLaunchContext;
-
 namespace fw {
-
-// An environment variable's value; none for unset.
-struct EnvValue {
-  std::string name;
-  std::optional<std::string> value;
-  bool operator==(const EnvValue&) const = default;
-};
 
 // The environment's variables that are set, by name.
 using Environment = std::map<std::string, std::string, std::less<>>;
@@ -32,20 +24,13 @@ using Environment = std::map<std::string, std::string, std::less<>>;
 // and the rest stay as they were.
 std::vector<EnvValue> ui_language_changes(std::string_view language, const Environment& env);
 
-// For each variable in `changes`, its value in `env`: what gives it back.
-std::vector<EnvValue> values_before(const std::vector<EnvValue>& changes, const Environment& env);
-
 // Makes this process and the engine's processes it starts show their own texts in
-// `language`, and remembers the desktop's own settings. Call before GTK starts and
-// while no other thread runs.
-void use_ui_language(std::string_view language);
+// `language`, noting the desktop's own settings in `desktop`, and remembers the
+// desktop's locale names. Call before GTK starts and while no other thread runs.
+void use_ui_language(std::string_view language, DesktopEnvironment& desktop);
 
 // The desktop's locale names as g_get_language_names() gave them before
 // use_ui_language(), null-terminated: "en_GB.UTF-8", "en_GB", "en", "C".
 const char* const* desktop_language_names();
-
-// Programs started through `launch` (a browser, a file manager) get the desktop's own
-// language settings back.
-void restore_desktop_language(GAppLaunchContext* launch);
 
 }  // namespace fw

@@ -45,7 +45,8 @@ TEST(RenderPolicy, TheEngineIsSwitchedToSoftwareOnlyWithoutARenderNodeAndNeverAg
   for (const auto& c : cases) {
     g_unsetenv(fw::kSoftwarePaintingSwitch);
     if (c.users) g_setenv(fw::kSoftwarePaintingSwitch, c.users->c_str(), TRUE);
-    EXPECT_EQ(fw::switch_engine_to_software(c.entries), c.set) << c.entries.size() << " " << c.users.value_or("unset");
+    fw::DesktopEnvironment desktop;
+    EXPECT_EQ(fw::switch_engine_to_software(c.entries, desktop), c.set) << c.entries.size() << " " << c.users.value_or("unset");
     const char* now = g_getenv(fw::kSoftwarePaintingSwitch);
     EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, c.after) << c.users.value_or("unset");
   }

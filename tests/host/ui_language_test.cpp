@@ -1,5 +1,5 @@
 // The environment that makes GTK's and the engine's own texts German: what is changed
-// for each kind of desktop, and what programs started from the window get back.
+// for each kind of desktop.
 #include "framework/ui_language.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,12 @@ using std::nullopt;
 std::string shown(const std::vector<EnvValue>& values) {
   std::string text;
   for (const auto& v : values) text += v.name + "=" + v.value.value_or("(unset)") + " ";
+  return text;
+}
+
+std::string shown(const fw::Environment& env) {
+  std::string text;
+  for (const auto& [name, value] : env) text += name + "=" + value + " ";
   return text;
 }
 
@@ -49,23 +55,9 @@ TEST(UiLanguage, MessagesComeInTheApplicationsLanguageAndOnlyTheMessagesCategory
        {{"LC_ALL", nullopt}, {"LANG", "POSIX"}, {"LC_TIME", nullopt}, {"LC_MESSAGES", "C.UTF-8"}}},
   };
   for (const auto& c : cases) {
-    fw::Environment env = c.env;
-    const auto changes = fw::ui_language_changes("de", env);
-    EXPECT_EQ(changes, c.changes) << "from " << shown(fw::values_before(changes, env)) << "got " << shown(changes);
+    const auto changes = fw::ui_language_changes("de", c.env);
+    EXPECT_EQ(changes, c.changes) << "from " << shown(c.env) << "got " << shown(changes);
   }
-}
-
-// Only what was changed is given back, each variable as the desktop had it: unset where
-// it was unset, empty where it was empty.
-TEST(UiLanguage, StartedProgramsGetTheDesktopsOwnValuesBack) {
-  const fw::Environment env = {{"LC_ALL", "C"}, {"LC_NUMERIC", "de_DE.UTF-8"}, {"LANGUAGE", ""}, {"LC_TIME", "C"}};
-  const auto changes = fw::ui_language_changes("de", env);
-  EXPECT_EQ(fw::values_before(changes, env), (std::vector<EnvValue>{{"LC_ALL", "C"},
-                                                                     {"LANG", nullopt},
-                                                                     {"LC_NUMERIC", "de_DE.UTF-8"},
-                                                                     {"LC_TIME", "C"},
-                                                                     {"LC_MESSAGES", nullopt},
-                                                                     {"LANGUAGE", ""}}));
 }
 
 }  // namespace
