@@ -133,8 +133,10 @@ TEST_F(RealWindow, TheKeyFormsPlatformListShowsEveryEntryAndGroupOnceAndChoosesA
   EXPECT_NEAR(zoomed["list"][1].get<double>(), zoomed["select"][1].get<double>(), 1);
   EXPECT_GE(zoomed["rowHeight"][1].get<double>(), zoomed["rowHeight"][0].get<double>() + 3) << "the text grew";
 
+  // As given, though GTK would read each but "a < b && c" as markup: "Fett & mehr", "A & B", "aus".
   const json odd = json::array({
-      {{"label", "<b>Fett</b> & mehr"}, {"header", true}, {"enabled", false}, {"current", false}, {"selected", false}},
+      {{"label", "<b>Fett</b> &amp; mehr"}, {"header", true}, {"enabled", false}, {"current", false}, {"selected", false}},
+      {{"label", "A &amp; B"}, {"header", false}, {"enabled", true}, {"current", false}, {"selected", false}},
       {{"label", "a < b && c"}, {"header", false}, {"enabled", true}, {"current", false}, {"selected", false}},
       {{"label", "<i>aus</i>"}, {"header", false}, {"enabled", false}, {"current", false}, {"selected", false}},
       {{"label", "Ende"}, {"header", false}, {"enabled", true}, {"current", true}, {"selected", true}},

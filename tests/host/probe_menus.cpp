@@ -129,12 +129,19 @@ bool click_context_item(const std::string& label) {
   return false;
 }
 
+// The text a row's label draws, which differs from the label it was given where GTK
+// reads that as markup.
+std::string drawn_text(GtkWidget* row) {
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(row));
+  return GTK_IS_LABEL(label) ? pango_layout_get_text(gtk_label_get_layout(GTK_LABEL(label))) : "";
+}
+
 json rows_of(GtkWidget* menu) {
   json rows = json::array();
   std::unique_ptr<GList, decltype(&g_list_free)> children(gtk_container_get_children(GTK_CONTAINER(menu)), g_list_free);
   for (GList* l = children.get(); l; l = l->next) {
     auto* row = GTK_WIDGET(l->data);
-    rows.push_back({{"label", gtk_menu_item_get_label(GTK_MENU_ITEM(row))},
+    rows.push_back({{"label", drawn_text(row)},
                     {"header", gtk_style_context_has_class(gtk_widget_get_style_context(row), "header") != 0},
                     {"enabled", gtk_widget_is_sensitive(row) != 0},
                     {"current", GTK_IS_CHECK_MENU_ITEM(row) && gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(row))},

@@ -14,7 +14,7 @@
 //   { contextMenuItem: label } a real click on the item of the context menu on screen
 //                           with that label -> whether there was one
 //   { optionList: true }    the host's open list of a select, null while none shows ->
-//                           { rows: [{ label, header, enabled, current, selected }],
+//                           { rows: [{ label (as drawn), header, enabled, current, selected }],
 //                           at: [x, y, w, h] in view pixels, surface: [r, g, b, a],
 //                           rowHeight: the selected row's height in pixels }
 //   { optionRow: i }        a real click on row i of the open list -> true

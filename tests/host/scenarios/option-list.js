@@ -42,8 +42,7 @@ const openedByKeys = { value: sel.value, current: fromKeys.rows.findIndex((r) =>
 // Zoomed in, the list stays under the select and its text grows with the page's.
 await probe({ keys: ['Control_L', 'plus'] });
 await probe({ keys: ['Control_L', 'plus'] });
-await sleep(500);
-const zoom = outerWidth / innerWidth;
+const zoom = await until('the page zoomed twice', () => outerWidth / innerWidth > 1.2 && outerWidth / innerWidth);
 const [mx, my] = middle(sel);
 await probe({ click: [mx * zoom, my * zoom] });
 const zoomedList = await until('the zoomed list', () => menus({ optionList: true }));
@@ -52,12 +51,19 @@ const zr = sel.getBoundingClientRect();
 const zoomed = { zoom, select: [zr.left * zoom, zr.bottom * zoom], list: zoomedList.at,
                  rowHeight: [list.rowHeight, zoomedList.rowHeight] };
 await probe({ keys: ['Control_L', '0'] });
-await sleep(500);
+await until('the page at its own size', () => Math.abs(outerWidth / innerWidth - 1) < 0.01);
 
-// Labels are text, whatever characters they hold; a disabled entry cannot be chosen.
+// Labels are text, whatever characters they hold, markup among them; a disabled entry
+// cannot be chosen.
 const odd = document.createElement('select');
-odd.innerHTML = '<optgroup label="&lt;b&gt;Fett&lt;/b&gt; &amp; mehr"><option>a &lt; b &amp;&amp; c</option>' +
-  '<option disabled>&lt;i&gt;aus&lt;/i&gt;</option></optgroup><option selected>Ende</option>';
+const group = document.createElement('optgroup');
+group.label = '<b>Fett</b> &amp; mehr';
+for (const [text, disabled] of [['A &amp; B', false], ['a < b && c', false], ['<i>aus</i>', true]]) {
+  const option = new Option(text);
+  option.disabled = disabled;
+  group.append(option);
+}
+odd.append(group, new Option('Ende', 'Ende', true, true));
 sel.after(odd);
 const oddRows = (await open(odd)).rows;
 await press('Escape');
