@@ -226,8 +226,9 @@ TEST_F(RealWindow, IgnoringOrAddingAMisspeltWordActsOnTheWordUnderThePointerAndA
     ASSERT_GT(at, 1) << "after the suggestions: " << misspelt.dump();
     ASSERT_LT(at + 1, static_cast<std::ptrdiff_t>(shown.size()));
     EXPECT_EQ(shown[at + 1], "Rechtschreibung _hinzufügen");
-    for (std::ptrdiff_t i = 0; i <= at + 1; ++i)
+    for (std::ptrdiff_t i = 0; i <= at + 1; ++i) {
       if (shown[i] != "-") EXPECT_EQ(misspelt["items"][i]["enabled"], true) << shown[i];
+    }
 
     EXPECT_EQ(seen["chosen"], true);
     EXPECT_EQ(seen["markGone"], true) << "the word's mark went";
