@@ -127,16 +127,18 @@ class RealDrags : public WithWindowManager {
   json drop(const std::string& scenario, const std::vector<std::string>& uris) { return drops(scenario, {uris}, 1); }
 
   // Drags each list of files in turn from a file manager's window of its own onto the
-  // probe's target; `expected` of them give the page a drop.
+  // probe's target; `expected` of them give the page a drop. The windows stay open until
+  // the probe has reported: a file manager gone at the let-go sends no drop.
   json drops(const std::string& scenario, const std::vector<std::vector<std::string>>& drags, int expected) {
     ChildProcess probe({DRAG_PROBE, scenario, std::to_string(expected)}, env());
     auto target = point_of(probe.line(60));
     if (!target) return "the probe showed nothing to drop on";
+    std::vector<std::unique_ptr<ChildProcess>> sources;
     for (size_t i = 0; i < drags.size(); ++i) {
       std::vector<std::string> argv{DRAG_PEER, "source", "100", std::to_string(700 - 250 * static_cast<int>(i))};
       argv.insert(argv.end(), drags[i].begin(), drags[i].end());
-      ChildProcess source(argv, env());
-      auto from = point_of(source.line(20));
+      sources.push_back(std::make_unique<ChildProcess>(argv, env()));
+      auto from = point_of(sources.back()->line(20));
       if (!from) return "the file manager's window did not show";
       drag(*from, *target);
     }
