@@ -71,6 +71,10 @@ std::string bridge_script(std::string_view key) {
     const path = ')JS" + std::string(kDragOutPath) + R"JS(' + encodeURIComponent(slot) + '/' + encodeURIComponent(name);
     const url = URL.createObjectURL(blob);
     try {
+      // The engine learns of a new object URL from the page but is asked for the copy by
+      // the host, over channels that keep no order between them: the page first reads the
+      // URL's first byte, which the engine answers only once it knows the URL.
+      await fetchOwn(url, { headers: { Range: 'bytes=0-0' } }).catch(() => {});
       const headers = { 'X-Fw-Key': key, 'X-Fw-Blob': url, 'X-Fw-Size': String(blob.size) };
       const r = await fetchOwn(path, { method: 'PUT', headers });
       const text = await r.text();

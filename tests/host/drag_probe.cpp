@@ -216,6 +216,19 @@ const std::map<std::string, Scenario> kScenarios = {
       rows.push({ size: 0, sha256: (await __filesOf([empty]))[0].sha256, name: 'Leer.wav',
                   offered: await __fwBridge.dragOutFile('empty', 'Leer.wav', empty).catch((e) => e.message) });
       return { rows: rows.map(({ size, sha256, row, name, offered }) => ({ size, sha256, name, offered: row ? __offer(row) : offered })) };)JS", ""}},
+    // Rows added one after another as a session's results come, two for each blob, each
+    // blob read by the page just before; the rows whose files were never offered are listed.
+    {"drag-out-rows", {std::string(kFilesOf) + kOffer + R"JS(
+      const pcm = new Int16Array(8000).map((_, i) => Math.round(8000 * Math.sin(i * i / 4000)));
+      const rows = [];
+      for (let n = 0; n < 20; ++n) {
+        const blob = wavFromPCM(pcm, 16000, 1);
+        await __filesOf([blob]);
+        rows.push(await addResult({ blob }, 'Zeile ' + n, 'Erzähler', 'T'));
+        rows.push(await addResult({ blob }, 'Noch eine ' + n, 'Erzähler', 'T'));
+      }
+      await __until(() => rows.every((r) => __offer(r)), 15000);
+      return { made: rows.length, notOffered: rows.map((r, n) => (__offer(r) ? -1 : n)).filter((n) => n >= 0) };)JS", ""}},
 };
 
 std::string scenario_name;

@@ -472,6 +472,18 @@ TEST_F(RealDrags, ARowsFileIsTheRowsAudioByteForByteAtSizesAroundItsBlobsPartEdg
   }
 }
 
+// The page makes each row's object URL known to the engine one way and the host has the
+// engine copy it another way: a copy that asks before the URL is known there fails, and
+// its row never offers a file.
+TEST_F(RealDrags, EveryRowOfASessionOffersItsFile) {
+  ChildProcess probe({DRAG_PROBE, "drag-out-rows"}, env());
+  auto report = json::parse(probe.line(60).value_or(""), nullptr, false);
+  EXPECT_EQ(probe.wait(30), 0);
+  ASSERT_TRUE(report.contains("made")) << report.dump();
+  EXPECT_EQ(report["made"], 40);
+  EXPECT_EQ(report["notOffered"], json::array()) << "these rows' files never came";
+}
+
 // As in sandboxes that give each instance its own PID namespace over one data folder:
 // both instances see themselves as process 1.
 TEST_F(RealDrags, InstancesThatShareAProcessIdKeepApartAndLeaveEachOthersFilesAlone) {
