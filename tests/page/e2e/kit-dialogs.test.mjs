@@ -219,6 +219,9 @@ describe('name dialog', () => {
 
   test('Escape outside the input and a click on the overlay do nothing', async () => {
     await open(s.page, 'askName', ['Name']);
+    // The dialog focuses its input a moment after it opens; blurred before that, the
+    // focus would come back and take the Escape.
+    await s.page.waitForFunction(() => document.activeElement === document.querySelector('.cbox input'));
     await s.page.evaluate(() => document.activeElement.blur());
     await s.page.keyboard.press('Escape');
     await s.page.mouse.click(5, 5);
