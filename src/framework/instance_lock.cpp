@@ -47,24 +47,20 @@ bool still_linked(int fd, const std::string& path) {
          held.st_ino == named.st_ino;
 }
 
-// The parent itself, made if missing, never through a link.
+// The parent itself, made if missing: a folder of this user's own that nothing redirects.
 Status own_parent(const std::string& parent) {
   if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
     return Error{"cannot create " + parent + ": " + std::strerror(errno)};
-  return check_own_folder(parent);
+  struct stat st;
+  if (::lstat(parent.c_str(), &st) != 0) return Error{"cannot use " + parent + ": " + std::strerror(errno)};
+  if (S_ISLNK(st.st_mode)) return Error{"cannot use " + parent + ": it is a symbolic link, not a folder of our own"};
+  if (!S_ISDIR(st.st_mode)) return Error{"cannot use " + parent + ": it is not a folder"};
+  // In a shared place such as /tmp another user may have made it first.
+  if (st.st_uid != ::getuid()) return Error{"cannot use " + parent + ": it belongs to another user"};
+  return std::nullopt;
 }
 
 }  // namespace
-
-Status check_own_folder(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return Error{"cannot use " + path + ": " + std::strerror(errno)};
-  if (S_ISLNK(st.st_mode)) return Error{"cannot use " + path + ": it is a symbolic link, not a folder of our own"};
-  if (!S_ISDIR(st.st_mode)) return Error{"cannot use " + path + ": it is not a folder"};
-  // In a shared place such as /tmp another user may have made it first.
-  if (st.st_uid != ::getuid()) return Error{"cannot use " + path + ": it belongs to another user"};
-  return std::nullopt;
-}
 
 bool is_instance_name(const std::string& name) {
   // The check alone takes upper case too, which g_uuid_string_random never writes.

@@ -41,12 +41,9 @@ struct InstanceClaim {
 // parent is taken for an instance's folder or lock.
 bool is_instance_name(const std::string& name);
 
-// A folder of this user's own that nothing redirects: no symbolic link, no other owner.
-Status check_own_folder(const std::string& path);
-
 // Makes a folder of a new, random id (unique across machines and namespaces), its lock
 // taken before the folder exists, so that no sweep ever sees the folder unlocked. A parent
-// that is not a folder of the user's own (see check_own_folder) is refused.
+// that is a symbolic link, no folder, or another user's is refused.
 Expected<InstanceClaim> claim_instance_folder(const std::string& parent);
 
 // The lock at `lock_path` when nobody holds it (its instance has ended); none otherwise.

@@ -45,8 +45,6 @@ bool switch_engine_to_software() {
   return switch_engine_to_software(folder_names("/dev/dri"), desktop_environment());
 }
 
-bool software_switch_set_here() { return desktop_environment().changed(kSoftwarePaintingSwitch); }
-
 void apply_render_policy(WebKitWebView* view) {
   if (!paint_in_software(folder_names("/dev/dri"))) return;
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),

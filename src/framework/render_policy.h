@@ -27,9 +27,6 @@ bool switch_engine_to_software(const std::vector<std::string>& dri_entries, Desk
 // The same for this machine's /dev/dri, noted in this process's record.
 bool switch_engine_to_software();
 
-// Whether this process set the switch.
-bool software_switch_set_here();
-
 // Sets `view` to paint in software on a machine without a render node; machines with
 // one keep the engine's default.
 void apply_render_policy(WebKitWebView* view);

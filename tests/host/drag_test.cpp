@@ -123,6 +123,16 @@ class RealDrags : public WithWindowManager {
     EXPECT_EQ(probe.wait(60), 0);
   }
 
+  // A file manager's window offering `uris`, below the ones already in `sources`, which
+  // keep it open; where to drag from, once it shows.
+  std::optional<Point> open_source(std::vector<std::unique_ptr<ChildProcess>>& sources,
+                                   const std::vector<std::string>& uris) {
+    std::vector<std::string> argv{DRAG_PEER, "source", "100", std::to_string(700 - 250 * static_cast<int>(sources.size()))};
+    argv.insert(argv.end(), uris.begin(), uris.end());
+    sources.push_back(std::make_unique<ChildProcess>(argv, env()));
+    return point_of(sources.back()->line(20));
+  }
+
   // Drops the files named by `uris` from a file manager's window onto the probe's target.
   json drop(const std::string& scenario, const std::vector<std::string>& uris) { return drops(scenario, {uris}, 1); }
 
@@ -135,10 +145,7 @@ class RealDrags : public WithWindowManager {
     if (!target) return "the probe showed nothing to drop on";
     std::vector<std::unique_ptr<ChildProcess>> sources;
     for (size_t i = 0; i < drags.size(); ++i) {
-      std::vector<std::string> argv{DRAG_PEER, "source", "100", std::to_string(700 - 250 * static_cast<int>(i))};
-      argv.insert(argv.end(), drags[i].begin(), drags[i].end());
-      sources.push_back(std::make_unique<ChildProcess>(argv, env()));
-      auto from = point_of(sources.back()->line(20));
+      auto from = open_source(sources, drags[i]);
       if (!from) return "the file manager's window did not show";
       drag(*from, *target);
     }
@@ -162,11 +169,8 @@ class RealDrags : public WithWindowManager {
     if (!target) return "the probe showed nothing to drop on";
     std::vector<std::unique_ptr<ChildProcess>> sources;
     std::vector<Point> from;
-    for (size_t i = 0; i < drops.size(); ++i) {
-      std::vector<std::string> argv{DRAG_PEER, "source", "100", std::to_string(700 - 250 * static_cast<int>(i))};
-      argv.insert(argv.end(), drops[i].uris.begin(), drops[i].uris.end());
-      sources.push_back(std::make_unique<ChildProcess>(argv, env()));
-      auto at = point_of(sources.back()->line(20));
+    for (const Drop& d : drops) {
+      auto at = open_source(sources, d.uris);
       if (!at) return "the file manager's window did not show";
       from.push_back(*at);
     }

@@ -267,7 +267,7 @@ void record_window_facts(fw::App& app) {
   native["maximized"] = static_cast<bool>(gtk_window_is_maximized(window));
   native["paintsInSoftware"] = webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view)) ==
                                WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
-  native["engineSwitchedToSoftware"] = fw::software_switch_set_here();
+  native["engineSwitchedToSoftware"] = fw::desktop_environment().changed(fw::kSoftwarePaintingSwitch);
   native["desktopFaces"] = app::desktop_font_script().has_value();
   GtkAllocation a;
   gtk_widget_get_allocation(GTK_WIDGET(view), &a);
