@@ -16,7 +16,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace fw {
 
@@ -64,9 +63,7 @@ Expected<std::shared_ptr<App>> AppBuilder::build(AppContext context) {
   app->drag_out_.emplace(data.value() + "/drag-out");
   // Links live only as long as their instance: the session's runtime folder suits them.
   const std::string& id = app->context_.identity.identifier;
-  app->dropped_.emplace(std::vector<std::string>{
-      std::string(g_get_user_runtime_dir()) + "/" + id + "/dropped",
-      std::string(g_get_tmp_dir()) + "/" + id + "-" + std::to_string(::getuid()) + "-dropped"});
+  app->dropped_.emplace(user_runtime_folder(), g_get_tmp_dir(), id);
   app->serving_ = PrivateServing{app->context_.origin, &app->context_.files, app->bridge_.key, &*app->drag_out_};
   serve_private_origin(app->web_context_.get(), app->serving_);
   save_downloads_in_user_folder(app->web_context_.get());

@@ -43,7 +43,9 @@ struct DragOutPart::Slots {
 
   Status claim_folder() {
     if (claim) return std::nullopt;
-    auto made = claim_instance_folder(parent);
+    auto own = OwnFolder::make(parent);
+    if (!own.ok()) return Error{"drag-out: " + own.error().debug};
+    auto made = claim_instance_folder(std::move(own.value()));
     if (!made.ok()) return Error{"drag-out: " + made.error().debug};
     claim.emplace(std::move(made.value()));
     return std::nullopt;
@@ -52,11 +54,13 @@ struct DragOutPart::Slots {
   // An entry's file goes: one being written at once, a finished one unless it was
   // dragged (a program may have linked it).
   void release(const Entry& entry) {
-    std::error_code ec;
+    const OwnFolder& folder = claim->folder;
+    const std::string n = std::to_string(entry.n);
+    struct stat st;
     if (!entry.part.empty()) {
-      ::unlink(entry.part.c_str());
-    } else if (!std::filesystem::exists(dragged_mark(claim->folder, entry.n), ec)) {
-      std::filesystem::remove_all(entry_folder(claim->folder, entry.n), ec);
+      folder.remove(n + ".part");
+    } else if (::fstatat(folder.fd(), (n + ".dragged").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      folder.remove(n);
     }
   }
 
@@ -74,7 +78,7 @@ Expected<std::string> DragOutPart::finish(std::uint64_t size) {
     ::unlink(path_.c_str());
     return Error{"drag-out: the slot's file was replaced"};
   }
-  const std::string dir = entry_folder(slots->claim->folder, entry->n), path = dir + "/" + entry->name;
+  const std::string dir = entry_folder(slots->claim->folder.path(), entry->n), path = dir + "/" + entry->name;
   struct stat st;
   Status failed;
   if (::stat(path_.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != size)
@@ -84,8 +88,7 @@ Expected<std::string> DragOutPart::finish(std::uint64_t size) {
   else if (::rename(path_.c_str(), path.c_str()) != 0)
     failed = Error{"drag-out: cannot name " + path + ": " + std::strerror(errno)};
   if (failed) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    slots->claim->folder.remove(std::to_string(entry->n));
     drop();
     return *failed;
   }
@@ -101,19 +104,17 @@ void DragOutPart::drop() {
 
 DragOutFiles::DragOutFiles(std::string parent) : slots_(std::make_shared<DragOutPart::Slots>()) {
   slots_->parent = std::move(parent);
-  sweep_ended_drag_out_instances(slots_->parent);
+  if (auto own = OwnFolder::make(slots_->parent); own.ok()) sweep_ended_drag_out_instances(own.value());
 }
 
 DragOutFiles::~DragOutFiles() {
-  if (!slots_->claim) return;
-  // Gone only when nothing was dragged; the lock file goes while still held.
-  if (clear_instance_folder(slots_->claim->folder, std::filesystem::file_time_type::min()))
-    ::unlink(slots_->claim->lock_path.c_str());
+  // Gone only when nothing was dragged.
+  if (slots_->claim) end_claim(*slots_->claim, drag_out_entries(std::filesystem::file_time_type::min()));
 }
 
 const std::string& DragOutFiles::folder() const {
   static const std::string none;  // before the first file claims a folder
-  return slots_->claim ? slots_->claim->folder : none;
+  return slots_->claim ? slots_->claim->folder.path() : none;
 }
 
 Expected<std::shared_ptr<DragOutPart>> DragOutFiles::start(std::string_view slot, std::string_view name) {
@@ -124,7 +125,7 @@ Expected<std::shared_ptr<DragOutPart>> DragOutFiles::start(std::string_view slot
     slots_->entries.erase(old);
   }
   Entry entry{slots_->next++, safe_file_name(name), {}};
-  entry.part = part_file(slots_->claim->folder, entry.n);
+  entry.part = part_file(slots_->claim->folder.path(), entry.n);
   auto part = std::shared_ptr<DragOutPart>(new DragOutPart(slots_, std::string(slot), entry.part));
   slots_->entries.emplace(std::string(slot), std::move(entry));
   return part;
@@ -133,7 +134,7 @@ Expected<std::shared_ptr<DragOutPart>> DragOutFiles::start(std::string_view slot
 void DragOutFiles::mark_dragged(std::string_view uri) {
   if (!slots_->claim) return;
   GCharPtr path(g_filename_from_uri(std::string(uri).c_str(), nullptr, nullptr));
-  const std::string prefix = slots_->claim->folder + "/";
+  const std::string prefix = slots_->claim->folder.path() + "/";
   if (!path || !g_str_has_prefix(path.get(), prefix.c_str())) return;
   // <n>/<name>, and nothing that could lead elsewhere.
   const std::string_view rest = path.get() + prefix.size();
@@ -143,7 +144,7 @@ void DragOutFiles::mark_dragged(std::string_view uri) {
     return;
   struct stat st;
   if (::stat(path.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  const std::string mark = dragged_mark(slots_->claim->folder, std::stoul(std::string(rest.substr(0, slash))));
+  const std::string mark = dragged_mark(slots_->claim->folder.path(), std::stoul(std::string(rest.substr(0, slash))));
   UniqueFd touched(::open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (touched) ::futimens(touched.get(), nullptr);  // the time of the last drag
 }

@@ -9,6 +9,8 @@
 // followed: all that stays untouched.
 #pragma once
 
+#include "framework/instance_lock.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -22,15 +24,13 @@ inline std::string entry_folder(const std::string& folder, unsigned long n) { re
 inline std::string part_file(const std::string& folder, unsigned long n) { return entry_folder(folder, n) + ".part"; }
 inline std::string dragged_mark(const std::string& folder, unsigned long n) { return entry_folder(folder, n) + ".dragged"; }
 
-// Removes from an instance's folder its entries but dragged files last dragged at or
-// after `kept_since` (with their marks), and the folder itself when nothing stays.
-// Answers whether the folder is gone; a folder that is a link, or reached through one,
-// is left alone.
-bool clear_instance_folder(const std::string& folder, std::filesystem::file_time_type kept_since);
+// An instance folder's entries that go: all of its own but dragged files last dragged at
+// or after `kept_since` (with their marks).
+OwnEntries drag_out_entries(std::filesystem::file_time_type kept_since);
 
 // Clears the folders of instances that have ended (their lock is free, or they have
 // none): undragged files go, and dragged ones after `kDraggedFilesKept`. Folders whose
 // lock is held are not touched.
-void sweep_ended_drag_out_instances(const std::string& parent);
+void sweep_ended_drag_out_instances(const OwnFolder& parent);
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 
 #include "framework/gobject_ptr.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <unistd.h>
 
@@ -31,15 +32,23 @@ bool is_link_name(std::string_view name) {
   return digits == name.size() || (name[digits] == '.' && plain_extension(name.substr(digits + 1)));
 }
 
-// The links in `folder` go, then the folder itself if nothing else is in it; answers
-// whether it is gone. No link is followed, and anything not named as a link is left alone.
-bool clear_link_folder(const std::string& folder) {
-  std::error_code ec;
-  const fs::file_type type = fs::symlink_status(folder, ec).type();
-  if (type != fs::file_type::directory) return type == fs::file_type::not_found;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (is_link_name(it->path().filename().string()) && it->is_symlink(ec)) fs::remove(it->path(), ec);
-  return fs::remove(folder, ec);
+// The links that an instance made in its folder: nothing else there is taken for one.
+std::vector<std::string> own_links(const OwnFolder&, const std::vector<FolderEntry>& entries) {
+  std::vector<std::string> links;
+  for (const FolderEntry& entry : entries)
+    if (entry.type == fs::file_type::symlink && is_link_name(entry.name)) links.push_back(entry.name);
+  return links;
+}
+
+// <runtime>/<name>/dropped, each of them a folder of the user's own.
+Expected<OwnFolder> runtime_parent(const std::string& runtime, const std::string& name) {
+  if (!g_path_is_absolute(runtime.c_str()) || !plain_path(runtime + "/" + name + "/dropped"))
+    return Error{"the runtime folder's path is not one the engine takes as it stands"};
+  auto top = OwnFolder::open(runtime);
+  if (!top.ok()) return top.error();
+  auto app = top.value().make_below(name);
+  if (!app.ok()) return app.error();
+  return app.value().make_below("dropped");
 }
 
 }  // namespace
@@ -59,30 +68,61 @@ std::string link_name(unsigned long n, const std::string& path) {
   return number + "." + std::string(base.substr(dot + 1));
 }
 
-DroppedFileLinks::DroppedFileLinks(std::vector<std::string> parents) {
-  for (auto& parent : parents) {
-    if (!plain_path(parent)) continue;
-    parent_ = std::move(parent);
-    sweep_ended_instances(parent_, clear_link_folder);
-    return;
+DroppedFileLinks::DroppedFileLinks(std::string runtime, std::string temporary, std::string name)
+    : temporary_(std::move(temporary)), prefix_(name + "-dropped-") {
+  if (auto dropped = runtime_parent(runtime, name); dropped.ok()) {
+    sweep_ended_instances(dropped.value(), own_links);
+    in_runtime_.emplace(std::move(dropped.value()));
   }
+  sweep_temporary();
 }
 
 DroppedFileLinks::~DroppedFileLinks() {
   if (!claim_) return;
-  if (clear_link_folder(claim_->folder)) ::unlink(claim_->lock_path.c_str());
+  end_claim(*claim_, own_links);
+  if (claimed_in_temporary_) ::rmdir(claim_->parent.path().c_str());  // only when empty
+}
+
+// The temporary folders of ended instances, each found by its name and taken only when
+// it is the user's own; one goes once its instance's links have gone.
+void DroppedFileLinks::sweep_temporary() const {
+  const UniqueFd temporary(::open(temporary_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!temporary) return;
+  for (const FolderEntry& entry : folder_entries(temporary.get())) {
+    if (entry.type != fs::file_type::directory || !entry.name.starts_with(prefix_) ||
+        entry.name.size() != prefix_.size() + 6)
+      continue;
+    auto folder = OwnFolder::open(temporary_ + "/" + entry.name);
+    // A folder with nothing of an ended instance in it may be a new one, not yet claimed.
+    if (folder.ok() && sweep_ended_instances(folder.value(), own_links))
+      ::unlinkat(temporary.get(), entry.name.c_str(), AT_REMOVEDIR);
+  }
+}
+
+Expected<InstanceClaim> DroppedFileLinks::claim_in_temporary() const {
+  if (!plain_path(temporary_)) return Error{"no folder whose path the engine takes as it stands"};
+  auto folder = OwnFolder::make_unique(temporary_, prefix_);
+  if (!folder.ok()) return folder.error();
+  const std::string path = folder.value().path();
+  auto claim = claim_instance_folder(std::move(folder.value()));
+  if (!claim.ok()) ::rmdir(path.c_str());
+  return claim;
 }
 
 Status DroppedFileLinks::claim_folder() {
   if (claim_) return std::nullopt;
-  if (parent_.empty()) return Error{"dropped files: no folder whose path the engine takes as it stands"};
-  // The runtime folder's application folder may be missing; the claim makes the last.
-  GCharPtr above(g_path_get_dirname(parent_.c_str()));
-  if (g_mkdir_with_parents(above.get(), 0700) != 0)
-    return Error{"dropped files: cannot create " + std::string(above.get()) + ": " + std::strerror(errno)};
-  auto made = claim_instance_folder(parent_);
+  if (in_runtime_) {
+    auto made = claim_instance_folder(std::move(*in_runtime_));
+    in_runtime_.reset();
+    if (made.ok()) {
+      claim_.emplace(std::move(made.value()));
+      return std::nullopt;
+    }
+  }
+  auto made = claim_in_temporary();
   if (!made.ok()) return Error{"dropped files: " + made.error().debug};
   claim_.emplace(std::move(made.value()));
+  claimed_in_temporary_ = true;
   return std::nullopt;
 }
 
@@ -90,14 +130,14 @@ Expected<std::vector<LinkedFile>> DroppedFileLinks::link(const std::vector<std::
   if (auto error = claim_folder()) return *error;
   std::vector<LinkedFile> linked;
   for (const auto& path : paths) {
-    std::string link = claim_->folder + "/" + link_name(next_++, path);
-    if (::symlink(path.c_str(), link.c_str()) != 0) {
+    const std::string name = link_name(next_++, path);
+    if (::symlinkat(path.c_str(), claim_->folder.fd(), name.c_str()) != 0) {
       const std::string why = std::strerror(errno);
-      for (const auto& made : linked) ::unlink(made.link.c_str());
-      return Error{"dropped files: cannot link " + link + ": " + why};
+      for (const auto& made : linked) claim_->folder.remove(fs::path(made.link).filename());
+      return Error{"dropped files: cannot link " + claim_->folder.path() + "/" + name + ": " + why};
     }
-    GCharPtr name(g_filename_display_basename(path.c_str()));
-    linked.push_back({std::move(link), name.get()});
+    GCharPtr shown(g_filename_display_basename(path.c_str()));
+    linked.push_back({claim_->folder.path() + "/" + name, shown.get()});
   }
   return linked;
 }

@@ -30,9 +30,11 @@ std::string link_name(unsigned long n, const std::string& path);
 
 class DroppedFileLinks {
  public:
-  // Below the first of `parents` whose path is plain; what ended instances left in it
-  // is cleared now.
-  explicit DroppedFileLinks(std::vector<std::string> parents);
+  // Below <runtime>/<name>/dropped where `runtime` is absolute, plain and a folder of the
+  // user's own; otherwise (or should that fail) in a folder of the instance's own made in
+  // `temporary`, which no other user can make first or foresee. What ended instances left
+  // in either place is cleared now.
+  DroppedFileLinks(std::string runtime, std::string temporary, std::string name);
   DroppedFileLinks(const DroppedFileLinks&) = delete;
   DroppedFileLinks& operator=(const DroppedFileLinks&) = delete;
   // The links go; the files stay.
@@ -43,9 +45,13 @@ class DroppedFileLinks {
 
  private:
   Status claim_folder();
+  Expected<InstanceClaim> claim_in_temporary() const;
+  void sweep_temporary() const;
 
-  std::string parent_;  // empty: none of the parents is plain
+  std::string temporary_, prefix_;  // the temporary folders are <temporary>/<prefix>XXXXXX
+  std::optional<OwnFolder> in_runtime_;
   std::optional<InstanceClaim> claim_;
+  bool claimed_in_temporary_ = false;
   unsigned long next_ = 1;
 };
 

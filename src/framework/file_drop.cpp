@@ -4,6 +4,7 @@
 #include "framework/file_drop_hand_over.h"
 #include "framework/gobject_ptr.h"
 #include "framework/timeout.h"
+#include "framework/url.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -47,10 +48,9 @@ bool names_local_files(const std::vector<std::string>& uris) {
 // Local regular files only: folders, missing files and remote addresses are left out.
 std::vector<std::string> regular_files(const std::vector<std::string>& uris) {
   std::vector<std::string> paths;
-  for (const auto& uri : uris) {
-    GCharPtr path(g_filename_from_uri(uri.c_str(), nullptr, nullptr));
-    if (path && g_file_test(path.get(), G_FILE_TEST_IS_REGULAR)) paths.emplace_back(path.get());
-  }
+  for (const auto& uri : uris)
+    if (auto path = local_file_path(uri); path && g_file_test(path->c_str(), G_FILE_TEST_IS_REGULAR))
+      paths.push_back(std::move(*path));
   return paths;
 }
 

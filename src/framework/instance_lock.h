@@ -1,58 +1,54 @@
 // Folders that running instances of a program share under one parent, told apart by a
 // lock that each instance holds for its life rather than by process ids, which repeat
-// across PID namespaces (sandboxes) over a shared data folder.
+// across PID namespaces (sandboxes) over a shared data folder. The parent and every
+// instance folder are folders of the user's own (see own_folder.h); everything is
+// reached from their descriptors, so no link redirects a claim, a sweep or a clear.
 #pragma once
 
 #include "framework/error.h"
+#include "framework/own_folder.h"
+#include "framework/unique_fd.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fw {
-
-// An open file descriptor, closed with its owner.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { reset(); }
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release();
-  void reset();
-
- private:
-  int fd_ = -1;
-};
 
 // An instance's claim: the folder <parent>/<id> and the lock <parent>/<id>.lock, held
 // while this object lives (and by nobody else: the descriptor is not inherited).
 struct InstanceClaim {
-  std::string id, folder, lock_path;
+  std::string id;
+  OwnFolder parent, folder;
   UniqueFd lock;
 };
+
+// Which entries of an ended instance's folder are its own to remove. The folder is
+// given as opened, for anything more to be read from it.
+using OwnEntries = std::function<std::vector<std::string>(const OwnFolder& folder, const std::vector<FolderEntry>& entries)>;
 
 // Whether `name` is an id as claim_instance_folder makes them: nothing else below the
 // parent is taken for an instance's folder or lock.
 bool is_instance_name(const std::string& name);
 
-// Makes a folder of a new, random id (unique across machines and namespaces), its lock
-// taken before the folder exists, so that no sweep ever sees the folder unlocked. A parent
-// that is a symbolic link, no folder, or another user's is refused.
-Expected<InstanceClaim> claim_instance_folder(const std::string& parent);
+// Makes a folder of a new, random id (unique across machines and namespaces) below
+// `parent`, its lock taken before the folder exists, so that no sweep ever sees the
+// folder unlocked.
+Expected<InstanceClaim> claim_instance_folder(OwnFolder parent);
 
-// The lock at `lock_path` when nobody holds it (its instance has ended); none otherwise.
-UniqueFd lock_if_free(const std::string& lock_path);
+// Removes the entries that `own` names from the instance folder `id` below `parent`,
+// then the folder itself when that left it empty: what is not the instance's stays, and
+// its folder with it. Answers whether the folder is gone. A folder that is a link, or
+// not the user's own, is left alone.
+bool clear_instance_folder(const OwnFolder& parent, const std::string& id, const OwnEntries& own);
 
-// Hands each folder below `parent` whose instance has ended (its lock is free, or it has
-// none) to `clear`, which answers whether the folder is gone; a free lock goes with its
-// folder. Only names that claim_instance_folder makes are taken for an instance's, no
-// link is taken for a folder or a lock, and a parent that is a link is left alone.
-void sweep_ended_instances(const std::string& parent, const std::function<bool(const std::string&)>& clear);
+// At an instance's end: its folder is cleared, and its lock goes with it.
+void end_claim(InstanceClaim& claim, const OwnEntries& own);
+
+// Clears the folder of each instance below `parent` that has ended (its lock is free, or
+// it has none); a free lock goes with its folder. Only names that claim_instance_folder
+// makes are taken for an instance's, and no link for a folder or a lock. Answers whether
+// an ended instance's folder went.
+bool sweep_ended_instances(const OwnFolder& parent, const OwnEntries& own);
 
 }  // namespace fw

@@ -1,5 +1,6 @@
 #include "framework/url.h"
 
+#include "framework/gobject_ptr.h"
 #include "framework/url_host.h"
 
 #include <glib.h>
@@ -96,6 +97,16 @@ bool glob_match(std::string_view pattern, std::string_view text) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+std::optional<std::string> local_file_path(const std::string& uri) {
+  gchar* named_host = nullptr;
+  GCharPtr path(g_filename_from_uri(uri.c_str(), &named_host, nullptr));
+  const GCharPtr host(named_host);
+  if (!path) return std::nullopt;
+  if (host && g_ascii_strcasecmp(host.get(), "localhost") != 0 && g_ascii_strcasecmp(host.get(), g_get_host_name()) != 0)
+    return std::nullopt;
+  return std::string(path.get());
 }
 
 }  // namespace fw

@@ -17,6 +17,10 @@ struct ParsedUrl {
 // does; `text` stays as given. An address that does not parse gives nothing.
 std::optional<ParsedUrl> parse_url(std::string_view text);
 
+// The path a file:// address names on this machine: none for an address that names
+// another host (whatever path it holds) or is no file:// address.
+std::optional<std::string> local_file_path(const std::string& uri);
+
 // Matches `text` against a pattern in which `*` stands for any text.
 bool glob_match(std::string_view pattern, std::string_view text);
 

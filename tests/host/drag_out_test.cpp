@@ -351,19 +351,21 @@ TEST_F(DragOut, TheEndOfAnInstanceFollowsNoLinkInItsFolder) {
             (std::set<std::string>{"7 -> " + music.string(), "8.part -> " + (music / "cover.jpg").string()}));
 }
 
-// Moved elsewhere while an instance runs, with a link to it in its place: what lies
-// there now is the user's to keep, the instance's own files among it.
-TEST_F(DragOut, AnInstanceWhoseDragOutFolderBecameALinkLeavesItAloneAtTheEnd) {
+// Moved elsewhere while an instance runs, with a link to it in its place: the instance
+// clears its own folder where that now lies, and nothing else there.
+TEST_F(DragOut, AnInstanceWhoseDragOutFolderWasMovedClearsOnlyItsOwnFolderWhereItNowLies) {
   const fs::path moved = data_ / "Archiv";
-  std::set<std::string> before;
+  const fs::path music = user_folder();
+  const std::set<std::string> user = tree(music);
   {
     fw::DragOutFiles files(parent_.string());
     ASSERT_TRUE(put(files, "row1", "Sonnelo_A_01.wav", "audio").ok());
     fs::rename(parent_, moved);
-    fs::create_directory_symlink(moved, parent_);
-    before = tree(moved);
+    fs::create_directory_symlink(music, parent_);
+    file(moved / "notizen.txt", "foreign");
   }
-  EXPECT_EQ(tree(moved), before);
+  EXPECT_EQ(tree(moved), (std::set<std::string>{"notizen.txt: foreign"}));
+  EXPECT_EQ(tree(music), user);
 }
 
 TEST_F(DragOut, WhatIsNotTheProgramsOwnStaysInAnEndedInstancesFolder) {

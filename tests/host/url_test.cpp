@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,24 @@ TEST(Url, KeepsTheAddressAndLowersTheScheme) {
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(parsed->scheme, "https");
   EXPECT_EQ(parsed->text, "HTTPS://Example.com/Path?q=1#Frag");
+}
+
+TEST(Url, AFileAddressNamesALocalPathOnlyWithoutAnotherHost) {
+  const std::string here = g_get_host_name();
+  const struct {
+    std::string uri;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"file:///home/anna/Take%201.wav", "/home/anna/Take 1.wav"},
+      {"file://localhost/home/anna/a.wav", "/home/anna/a.wav"},
+      {"file://LOCALHOST/home/anna/a.wav", "/home/anna/a.wav"},
+      {"file://" + here + "/home/anna/a.wav", "/home/anna/a.wav"},
+      {"file://fileserver/home/anna/a.wav", std::nullopt},
+      {"file://evil.example/etc/passwd", std::nullopt},
+      {"https://example.com/a.wav", std::nullopt},
+      {"file:relative.wav", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fw::local_file_path(c.uri), c.path) << c.uri;
 }
 
 }  // namespace
