@@ -1,6 +1,7 @@
 #include "framework/window.h"
 
 #include "framework/css_provider.h"
+#include "framework/edit_keys.h"
 #include "framework/gobject_ptr.h"
 #include "framework/render_policy.h"
 #include "framework/webkit_responder.h"
@@ -164,6 +165,7 @@ Status WindowBuilder::build(App& app) {
   }
   gtk_container_add(GTK_CONTAINER(window), overlay);
   add_zoom_keys(window, view);
+  add_edit_keys(view);
   if (maximized_) gtk_window_maximize(GTK_WINDOW(window));
   app.add_window(label_, view);
   webkit_web_view_load_uri(view, (app.context().origin.text() + "/" + start_path_).c_str());
