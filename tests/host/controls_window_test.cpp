@@ -1,5 +1,6 @@
 // Form controls in the real window as the user sees them: read back from the screen,
-// not from the page's computed style.
+// not from the page's computed style; and the undo keys in the text fields, pressed as
+// a user does.
 #include "real_window.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -18,6 +19,8 @@ using real_window::RealWindow;
 
 const std::string kCheckboxes = std::string(SCENARIO_DIR) + "/checkboxes.js";
 const std::string kSpelling = std::string(SCENARIO_DIR) + "/spelling.js";
+const std::string kMenusKit = std::string(SCENARIO_DIR) + "/menus-kit.js";
+const std::string kUndoKeys = std::string(SCENARIO_DIR) + "/undo-keys.js";
 
 struct Inside {
   std::array<double, 3> mean{};  // the mean colour
@@ -108,6 +111,24 @@ TEST_F(RealWindow, AMisspeltWordTypedIntoTheTextAreaIsMarkedAndARightOneIsNot) {
     auto pixbuf = read_capture(shot);
     ASSERT_TRUE(pixbuf);
     EXPECT_EQ(red_pixels(pixbuf.get(), p["box"]) > 0, c.marked) << p.dump();
+  }
+}
+
+// The engine binds no undo key here and keeps one undo list for the whole page. In each
+// kind of field the keys take back and redo that field's typing as one step; a Ctrl+Z
+// in another field, on a button, on the page, or one the page keeps for itself takes
+// back no step of the text area's.
+TEST_F(RealWindow, TheUndoKeysTakeBackAndRedoTheFocusedFieldsOwnEditsOnly) {
+  ASSERT_EQ(probe({"store-key"}).exit_code, 0);  // the studio, not the setup screen
+  auto run = probe({"undo-keys", "--script", kMenusKit, "--script", kUndoKeys});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& p = run.report["page"];
+  ASSERT_TRUE(p.contains("keptByThePage")) << run.report.dump();
+  // After Ctrl+Z, Ctrl+Shift+Z, Ctrl+Z, Ctrl+Y.
+  for (const char* id : {"txt", "seed", "note"}) EXPECT_EQ(p["typed"][id], json({"", "xyz", "", "xyz"})) << id;
+  for (const char* where : {"anotherField", "button", "page", "keptByThePage"}) {
+    EXPECT_EQ(p[where]["steps"], json({"historyRedo txt"})) << where << ": only the Ctrl+Y took a step";
+    EXPECT_EQ(p[where]["texts"], json({{"txt", "abcd"}, {"seed", "xyz"}, {"note", "xyz"}})) << where;
   }
 }
 
