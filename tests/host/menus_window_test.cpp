@@ -227,7 +227,9 @@ TEST_F(RealWindow, IgnoringOrAddingAMisspeltWordActsOnTheWordUnderThePointerAndA
     ASSERT_LT(at + 1, static_cast<std::ptrdiff_t>(shown.size()));
     EXPECT_EQ(shown[at + 1], "Rechtschreibung _hinzufügen");
     for (std::ptrdiff_t i = 0; i <= at + 1; ++i) {
-      if (shown[i] != "-") EXPECT_EQ(misspelt["items"][i]["enabled"], true) << shown[i];
+      if (shown[i] != "-") {
+        EXPECT_EQ(misspelt["items"][i]["enabled"], true) << shown[i];
+      }
     }
 
     EXPECT_EQ(seen["chosen"], true);
