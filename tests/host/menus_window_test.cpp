@@ -23,6 +23,7 @@ using real_window::RealWindow;
 namespace fs = std::filesystem;
 
 const std::string kKit = std::string(SCENARIO_DIR) + "/menus-kit.js";
+const std::string kSpellingKit = std::string(SCENARIO_DIR) + "/spelling-kit.js";
 
 struct Pixels {
   int darkest = 255, brightest = 0;  // of any channel
@@ -203,8 +204,9 @@ TEST_F(RealWindow, IgnoringOrAddingAMisspeltWordActsOnTheWordUnderThePointerAndA
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
     fs::remove_all(home_ / "config/enchant");  // no word the case before added
-    auto run = probe({"spelling-menu", "--script", kKit, "--script", constants_script("item", {{"ITEM", c.item}}),
-                      "--script", std::string(SCENARIO_DIR) + "/spelling-menu.js"});
+    auto run = probe({"spelling-menu", "--script", kKit, "--script", kSpellingKit, "--script",
+                      constants_script("item", {{"ITEM", c.item}}), "--script",
+                      std::string(SCENARIO_DIR) + "/spelling-menu.js"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const json& seen = run.report["page"];
     ASSERT_TRUE(seen.contains("markedAgain")) << run.report.dump();
@@ -239,6 +241,21 @@ TEST_F(RealWindow, IgnoringOrAddingAMisspeltWordActsOnTheWordUnderThePointerAndA
     EXPECT_EQ(seen["markedAgain"], false) << "typed again, the word is taken";
     EXPECT_EQ(read_home_file("config/enchant/de_DE.dic").find("Wettrbericht") != std::string::npos, c.listed);
   }
+}
+
+// A suggestion chosen from the context menu is an edit as typing is: Ctrl+Z takes it
+// back, leaving the word as typed, and Ctrl+Shift+Z brings it again.
+TEST_F(RealWindow, AChosenSpellingSuggestionIsTakenBackAndRedoneWithTheKeys) {
+  ASSERT_EQ(probe({"store-key"}).exit_code, 0);  // the studio, not the setup screen
+  auto run = probe({"spelling-undo", "--script", kKit, "--script", kSpellingKit, "--script",
+                    std::string(SCENARIO_DIR) + "/spelling-undo.js"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json& seen = run.report["page"];
+  ASSERT_TRUE(seen.contains("redone")) << run.report.dump();
+  const std::string chosen = seen["suggestion"].get<std::string>() + " gut ";
+  EXPECT_EQ(seen["chosen"], chosen);
+  EXPECT_EQ(seen["undone"], std::string("Wettrbericht gut "));
+  EXPECT_EQ(seen["redone"], chosen);
 }
 
 // A desktop in English whose LC_ALL holds every category at C: the engine's menus and
