@@ -92,6 +92,16 @@ GtkWidget* button(const std::string& text, const char* css_class) {
   return b;
 }
 
+// GTK draws the column wherever its lines' shadows reach as that part of the window is
+// repainted, also past the window GtkOverlay gives the column; but as lines change and go
+// it repaints only within that window, so what the column drew past it would stay.
+gboolean draw_within_column(GtkWidget* column, cairo_t* cr) {
+  cairo_rectangle(cr, 0, 0, gtk_widget_get_allocated_width(column), gtk_widget_get_allocated_height(column));
+  cairo_clip(cr);
+  GTK_WIDGET_GET_CLASS(column)->draw(column, cr);
+  return TRUE;  // drawn: not once more without the clip
+}
+
 std::string display_basename(const std::string& path) {
   return GCharPtr(g_filename_display_basename(path.c_str())).get();
 }
@@ -274,6 +284,7 @@ DownloadNotice::DownloadNotice(LinkOpener& opener, DownloadNoticeStyle style)
   gtk_widget_set_margin_end(column, 20);
   gtk_widget_set_margin_bottom(column, 20);
   gtk_style_context_add_class(gtk_widget_get_style_context(column), "fw-download-notice");
+  g_signal_connect(column, "draw", G_CALLBACK(draw_within_column), nullptr);
 }
 
 // The lines go with the column; each ends when its widgets do.
