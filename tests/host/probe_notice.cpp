@@ -55,4 +55,28 @@ nlohmann::json download_notice_lines(WebKitWebView* view) {
   return lines;
 }
 
+nlohmann::json download_notice_area(WebKitWebView* view) {
+  GtkWidget* column = notice_column(GTK_WIDGET(view));
+  GList* lines = column ? gtk_container_get_children(GTK_CONTAINER(column)) : nullptr;
+  if (!lines) return {{"box", nullptr}, {"drawn", nullptr}};
+  GdkRectangle box;
+  gtk_widget_get_allocation(GTK_WIDGET(lines->data), &box);
+  for (GList* l = lines->next; l; l = l->next) {
+    GdkRectangle line;
+    gtk_widget_get_allocation(GTK_WIDGET(l->data), &line);
+    gdk_rectangle_union(&box, &line, &box);
+  }
+  g_list_free(lines);
+  GtkAllocation at, drawn;
+  gtk_widget_get_allocation(column, &at);
+  gtk_widget_get_clip(column, &drawn);
+  // Allocations and clips count from the window the column lies in, not from the column.
+  const auto in_view = [&](const GdkRectangle& r) {
+    int left = 0, top = 0;
+    gtk_widget_translate_coordinates(column, GTK_WIDGET(view), r.x - at.x, r.y - at.y, &left, &top);
+    return nlohmann::json{left, top, left + r.width, top + r.height};
+  };
+  return {{"box", in_view(box)}, {"drawn", in_view(drawn)}};
+}
+
 }  // namespace probe

@@ -12,4 +12,9 @@ namespace probe {
 // view's coordinates, for a real click.
 nlohmann::json download_notice_lines(WebKitWebView* view);
 
+// Where the notice is, in the view's coordinates as [left, top, right, bottom], each null
+// while it shows no line: { box: around its lines, drawn: what GTK counts the lines as
+// drawing on, their shadows included }.
+nlohmann::json download_notice_area(WebKitWebView* view);
+
 }  // namespace probe

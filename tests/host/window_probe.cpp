@@ -14,6 +14,7 @@
 #include "probe_floor.h"
 #include "probe_menus.h"
 #include "probe_network.h"
+#include "probe_paint.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -315,6 +316,7 @@ fw::Status setup(fw::App& app) {
   if (!options.proxy.empty())
     probe::route_through_fakes(app.web_context(), options.proxy, options.cert_file, split_hosts(options.hosts));
   if (auto error = app::setup_main_window(app)) return error;
+  probe::answer_paint_calls(app.web_view("main"));  // before the probe's own, which counts saves
   probe::answer_scenario_calls(app.web_view("main"));
   probe::answer_menu_calls(app.web_view("main"));
   // A second window `main` cannot be made: the hook's error takes the fault path.
