@@ -1,5 +1,7 @@
 #include "framework/drag_out_files.h"
 
+#include "folder_tree.h"
+
 #include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -11,7 +13,6 @@
 #include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -50,13 +51,7 @@ class DragOut : public ::testing::Test {
     g_free(p);
     return path;
   }
-  static std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static std::string read(const std::string& uri) { return contents(path_of(uri)); }
+  static std::string read(const std::string& uri) { return file_bytes(path_of(uri)); }
   // A folder as an ended instance leaves it, with its lock file (held by nobody).
   fs::path ended_instance(const std::string& id) {
     fs::create_directories(parent_ / id);
@@ -71,17 +66,7 @@ class DragOut : public ::testing::Test {
     file(mark, "");
     fs::last_write_time(mark, fs::file_time_type::clock::now() - ago);
   }
-  // Everything below `root`, links as links, each file with its bytes.
-  static std::set<std::string> tree(const fs::path& root) {
-    std::set<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      std::string line = entry.path().lexically_relative(root).string();
-      if (entry.is_symlink()) line += " -> " + fs::read_symlink(entry.path()).string();
-      else if (entry.is_regular_file()) line += ": " + contents(entry.path());
-      found.insert(line);
-    }
-    return found;
-  }
+  static std::set<std::string> tree(const fs::path& root) { return folder_tree(root); }
   // A folder of the user's that a planted link leads to.
   fs::path user_folder() {
     const fs::path music = data_ / "Musik";

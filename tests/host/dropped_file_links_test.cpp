@@ -1,6 +1,7 @@
 #include "framework/dropped_file_links.h"
 
 #include "child_process.h"
+#include "folder_tree.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -76,21 +77,8 @@ class DroppedFiles : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
   }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  // Everything below `root`, links as links, each file with its bytes.
-  static std::set<std::string> tree(const fs::path& root) {
-    std::set<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      std::string line = entry.path().lexically_relative(root).string();
-      if (entry.is_symlink()) line += " -> " + fs::read_symlink(entry.path()).string();
-      else if (entry.is_regular_file()) line += ": " + read(entry.path());
-      found.insert(line);
-    }
-    return found;
-  }
+  static std::string read(const std::string& path) { return file_bytes(path); }
+  static std::set<std::string> tree(const fs::path& root) { return folder_tree(root); }
   // An ended instance as it is left below `parent`: a free lock and a folder with a link
   // named as the program names them, to one of the user's files.
   void plant_ended_instance(const fs::path& parent, const std::string& id, const fs::path& target) {
