@@ -56,12 +56,8 @@ struct DragOutPart::Slots {
   void release(const Entry& entry) {
     const OwnFolder& folder = claim->folder;
     const std::string n = std::to_string(entry.n);
-    struct stat st;
-    if (!entry.part.empty()) {
-      folder.remove(n + ".part");
-    } else if (::fstatat(folder.fd(), (n + ".dragged").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      folder.remove(n);
-    }
+    if (!entry.part.empty()) folder.remove(n + ".part");
+    else if (!folder.has(n + ".dragged")) folder.remove(n);
   }
 
   // The slot's entry while `part` is still what it writes.

@@ -39,11 +39,6 @@ UniqueFd lock_if_free(const OwnFolder& parent, const std::string& name) {
   return fd;
 }
 
-bool exists(const OwnFolder& parent, const std::string& name) {
-  struct stat st;
-  return ::fstatat(parent.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 }  // namespace
 
 bool is_instance_name(const std::string& name) {
@@ -59,9 +54,12 @@ Expected<InstanceClaim> claim_instance_folder(OwnFolder parent) {
     UniqueFd lock(::openat(parent.fd(), lock_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!lock) return Error{"cannot create " + parent.path() + "/" + lock_name + ": " + std::strerror(errno)};
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 || !still_linked(lock.get(), parent, lock_name)) continue;
-    auto folder = ::mkdirat(parent.fd(), id.get(), 0700) == 0
-                      ? parent.open_below(id.get())
-                      : Expected<OwnFolder>(Error{"cannot create " + parent.path() + "/" + id.get() + ": " + std::strerror(errno)});
+    if (::mkdirat(parent.fd(), id.get(), 0700) != 0) {
+      const std::string why = std::strerror(errno);
+      ::unlinkat(parent.fd(), lock_name.c_str(), 0);
+      return Error{"cannot create " + parent.path() + "/" + id.get() + ": " + why};
+    }
+    auto folder = parent.open_below(id.get());
     if (!folder.ok()) {
       ::unlinkat(parent.fd(), lock_name.c_str(), 0);
       return folder.error();
@@ -73,7 +71,7 @@ Expected<InstanceClaim> claim_instance_folder(OwnFolder parent) {
 
 bool clear_instance_folder(const OwnFolder& parent, const std::string& id, const OwnEntries& own) {
   auto folder = parent.open_below(id);
-  if (!folder.ok()) return !exists(parent, id);
+  if (!folder.ok()) return !parent.has(id);
   for (const std::string& name : own(folder.value(), folder.value().entries())) folder.value().remove(name);
   return parent.remove_if_empty(id);
 }
@@ -97,7 +95,7 @@ bool sweep_ended_instances(const OwnFolder& parent, const OwnEntries& own) {
         cleared = true;
       }
     } else if (entry.type == fs::file_type::directory && is_instance_name(name) &&
-               !exists(parent, name + std::string(kLock))) {
+               !parent.has(name + std::string(kLock))) {
       cleared = clear_instance_folder(parent, name, own) || cleared;  // no instance holds a folder without a lock
     }
   }

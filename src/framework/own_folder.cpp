@@ -24,6 +24,20 @@ fs::file_type type_of(mode_t mode) {
   return fs::file_type::unknown;
 }
 
+// The listing's type where the file system gives one, so that a large folder (the
+// temporary folder) costs no call per entry; asked for otherwise.
+fs::file_type type_of(int fd, const dirent& d) {
+  switch (d.d_type) {
+    case DT_LNK: return fs::file_type::symlink;
+    case DT_DIR: return fs::file_type::directory;
+    case DT_REG: return fs::file_type::regular;
+    case DT_UNKNOWN: break;
+    default: return fs::file_type::unknown;
+  }
+  struct stat st;
+  return ::fstatat(fd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? type_of(st.st_mode) : fs::file_type::not_found;
+}
+
 }  // namespace
 
 Expected<OwnFolder> OwnFolder::open_at(int at, const std::string& name, std::string path) {
@@ -71,14 +85,18 @@ std::vector<FolderEntry> folder_entries(int fd) {
   if (!dir) return found;
   while (const dirent* d = ::readdir(dir.get())) {
     const std::string name = d->d_name;
-    struct stat st;
-    if (name == "." || name == ".." || ::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    found.push_back({name, type_of(st.st_mode)});
+    const fs::file_type type = type_of(fd, *d);
+    if (name != "." && name != ".." && type != fs::file_type::not_found) found.push_back({name, type});
   }
   return found;
 }
 
 std::vector<FolderEntry> OwnFolder::entries() const { return folder_entries(fd()); }
+
+bool OwnFolder::has(const std::string& name) const {
+  struct stat st;
+  return ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 void OwnFolder::remove(const std::string& name) const {
   struct stat st;

@@ -38,6 +38,8 @@ class OwnFolder {
   const std::string& path() const { return path_; }
   int fd() const { return fd_.get(); }
   std::vector<FolderEntry> entries() const;
+  // Whether anything, a link included, stands under `name`.
+  bool has(const std::string& name) const;
   // `name` goes; a folder with all in it. No link is followed.
   void remove(const std::string& name) const;
   // `name` goes if it is an empty folder; answers whether nothing of that name is left.

@@ -2,12 +2,14 @@
 
 #include "framework/drag_out_download.h"
 #include "framework/gobject_ptr.h"
+#include "framework/webkit_responder.h"
 #include "probe_notice.h"
 
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,24 +23,11 @@ using nlohmann::json;
 constexpr int kSteadyPoll = 100, kSteadyFor = 1000, kSteadyGiveUp = 20000;
 
 // The answer to a scenario's call, perhaps given later.
-class Reply {
- public:
-  Reply(WebKitScriptMessageReply* reply, JSCValue* message)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))) {}
-  ~Reply() { webkit_script_message_reply_unref(reply_); }
-  Reply(const Reply&) = delete;
-  Reply& operator=(const Reply&) = delete;
+using Reply = std::shared_ptr<fw::Responder>;
 
-  void send(const json& out) {
-    auto value = fw::adopt(jsc_value_new_from_json(context_.get(), out.dump().c_str()));
-    webkit_script_message_reply_return_value(reply_, value.get());
-  }
-
- private:
-  WebKitScriptMessageReply* reply_;
-  fw::GObjectPtr<JSCContext> context_;
-};
+Reply reply_to(WebKitScriptMessageReply* reply, JSCValue* message) {
+  return fw::make_webkit_responder(reply, jsc_value_get_context(message));
+}
 
 // Saves whose end the window has not heard of yet, while the scenario holds them.
 bool hold_saves = false;
@@ -72,12 +61,12 @@ struct FrameWait {
 
 void on_after_paint(GdkFrameClock*, FrameWait* wait) {
   g_signal_handler_disconnect(wait->clock, wait->handler);
-  wait->reply.send(true);
+  wait->reply->resolve(true);
   delete wait;
 }
 
 void answer_after_paint(GtkWidget* top, WebKitScriptMessageReply* reply, JSCValue* message) {
-  auto* wait = new FrameWait{{reply, message}, gtk_widget_get_frame_clock(top)};
+  auto* wait = new FrameWait{reply_to(reply, message), gtk_widget_get_frame_clock(top)};
   wait->handler = g_signal_connect(wait->clock, "after-paint", G_CALLBACK(on_after_paint), wait);
   gdk_frame_clock_request_phase(wait->clock, GDK_FRAME_CLOCK_PHASE_PAINT);
 }
@@ -107,14 +96,14 @@ gboolean look_again(gpointer data) {
   wait->last = std::move(now);
   const bool steady = wait->same * kSteadyPoll >= kSteadyFor;
   if (!steady && ++wait->polls * kSteadyPoll < kSteadyGiveUp) return G_SOURCE_CONTINUE;
-  wait->reply.send(steady);
+  wait->reply->resolve(steady);
   delete wait;
   return G_SOURCE_REMOVE;
 }
 
 void answer_when_steady(GtkWidget* view, const json& box, WebKitScriptMessageReply* reply, JSCValue* message) {
   const int left = box[0], top = box[1], right = box[2], bottom = box[3];
-  g_timeout_add(kSteadyPoll, look_again, new SteadyWait{{reply, message}, view, {left, top, right - left, bottom - top}});
+  g_timeout_add(kSteadyPoll, look_again, new SteadyWait{reply_to(reply, message), view, {left, top, right - left, bottom - top}});
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
@@ -127,9 +116,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   } else if (ask.contains("frame")) {
     answer_after_paint(top, reply, message);
   } else if (ask.contains("noticeArea")) {
-    Reply(reply, message).send(download_notice_area(view));
+    reply_to(reply, message)->resolve(download_notice_area(view));
   } else if (ask.contains("holdSaves")) {
-    Reply(reply, message).send(hold(ask["holdSaves"].get<bool>()));
+    reply_to(reply, message)->resolve(hold(ask["holdSaves"].get<bool>()));
   } else {
     webkit_script_message_reply_return_error_message(reply, ("paint: cannot answer " + ask.dump()).c_str());
   }
